@@ -1,0 +1,53 @@
+#include "lib/fs/atomic_write.h"
+
+#include <random>
+
+#include "lib/errors/os_errors.h"
+#include "lib/fs/path.h"
+
+namespace tq::lib::fs {
+namespace {
+
+std::string RandomDigits() {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  return std::to_string(rng() % 10'000'000'000ULL);
+}
+
+}  // namespace
+
+Error WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view data,
+                      FileMode perm) {
+  const std::string dir = Dir(path);
+  const std::string prefix = Join({dir, "." + Base(path) + ".tmp"});
+  std::unique_ptr<File> file;
+  std::string temp;
+  for (int attempt = 0;; ++attempt) {
+    temp = prefix + RandomDigits();
+    Result<std::unique_ptr<File>> opened =
+        fs.OpenFile(temp, O_WRONLY | O_CREAT | O_EXCL, perm & kModePerm);
+    if (opened.ok()) {
+      file = std::move(opened).value();
+      break;
+    }
+    if (!errors::Is(opened.error(), errors::ErrExist()) || attempt >= 10000) return opened.error();
+  }
+  Error err = fs.Chmod(temp, perm);
+  if (!err) err = file->Write(data);
+  if (!err) err = file->Sync();
+  Error close_err = file->Close();
+  if (!err) err = close_err;
+  if (!err) err = fs.Rename(temp, path);
+  if (err) {
+    fs.Remove(temp);
+    return err;
+  }
+  // Make the rename itself durable; the new content is in place either way.
+  Result<std::unique_ptr<File>> folder = fs.Open(dir);
+  if (folder.ok()) {
+    (*folder)->Sync();
+    (*folder)->Close();
+  }
+  return {};
+}
+
+}  // namespace tq::lib::fs

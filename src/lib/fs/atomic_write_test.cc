@@ -1,0 +1,81 @@
+#include "lib/fs/atomic_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "lib/errors/os_errors.h"
+#include "lib/fs/mem_file_system.h"
+#include "lib/fs/real_file_system.h"
+#include "lib/fs/test_dir.h"
+
+namespace tq::lib::fs {
+namespace {
+
+std::vector<std::string> Names(FileSystem& fs, const std::string& dir) {
+  std::vector<std::string> names;
+  for (const DirEntry& e : *fs.ReadDir(dir)) names.push_back(e.name);
+  return names;
+}
+
+TEST(WriteFileAtomic, WritesExactModeWithoutLeftovers) {
+  TestDir dir;
+  RealFileSystem fs;
+  Umask umask(077);  // the final mode must not depend on it
+  for (FileMode perm : {FileMode{0600}, FileMode{0644}, FileMode{0755}}) {
+    const std::string path = dir / "config.yaml";
+    ASSERT_FALSE(WriteFileAtomic(fs, path, "mode " + std::to_string(perm), perm));
+    EXPECT_EQ(*fs.ReadFile(path), "mode " + std::to_string(perm));
+    EXPECT_EQ(fs.Stat(path)->mode, perm);
+    EXPECT_EQ(Names(fs, dir.path()), (std::vector<std::string>{"config.yaml"}));
+  }
+}
+
+TEST(WriteFileAtomic, ReplacesAWiderFileWithASecret) {
+  TestDir dir;
+  RealFileSystem fs;
+  const std::string path = dir / "token";
+  ASSERT_FALSE(fs.WriteFile(path, "old and longer content", 0644));
+  ASSERT_FALSE(fs.Chmod(path, 0644));
+  const FileInfo before = *fs.Stat(path);
+  ASSERT_FALSE(WriteFileAtomic(fs, path, "new", 0600));
+  EXPECT_EQ(*fs.ReadFile(path), "new");
+  EXPECT_EQ(fs.Stat(path)->mode, 0600u);
+  EXPECT_FALSE(SameFile(before, *fs.Stat(path)));  // a new file, not rewritten in place
+}
+
+TEST(WriteFileAtomic, FailedRenameLeavesNoTemp) {
+  TestDir dir;
+  RealFileSystem fs;
+  const std::string path = dir / "target";
+  ASSERT_FALSE(fs.MkdirAll(path + "/inside", 0755));
+  Error err = WriteFileAtomic(fs, path, "data", 0600);
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(err.Text().starts_with("rename " + dir.path() + "/.target.tmp")) << err;
+  EXPECT_TRUE(err.Text().ends_with(" " + path + ": file exists")) << err;
+  EXPECT_EQ(Names(fs, dir.path()), (std::vector<std::string>{"target"}));
+}
+
+TEST(WriteFileAtomic, EachFailingStepKeepsTheOldFile) {
+  for (const char* op : {"open", "chmod", "write", "sync", "close", "rename"}) {
+    MemFileSystem fs;
+    ASSERT_FALSE(fs.Mkdir("/cfg", 0700));
+    ASSERT_FALSE(fs.WriteFile("/cfg/config.yaml", "old", 0600));
+    fs.SetFailure(op, "/cfg/*", EIO);
+    Error err = WriteFileAtomic(fs, "/cfg/config.yaml", "new", 0600);
+    fs.SetFailure(op, "/cfg/*", 0);
+    ASSERT_TRUE(err) << op;
+    EXPECT_TRUE(err.Text().ends_with("input/output error")) << err;
+    EXPECT_EQ(*fs.ReadFile("/cfg/config.yaml"), "old") << op;
+    EXPECT_EQ(Names(fs, "/cfg"), (std::vector<std::string>{"config.yaml"})) << op;
+  }
+}
+
+TEST(WriteFileAtomic, MissingFolderFails) {
+  MemFileSystem fs;
+  Error err = WriteFileAtomic(fs, "/nowhere/x", "data", 0600);
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(errors::Is(err, errors::ErrNotExist())) << err;
+}
+
+}  // namespace
+}  // namespace tq::lib::fs

@@ -1,0 +1,66 @@
+#include "lib/gofmt/duration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace tq::lib::gofmt {
+namespace {
+
+using std::chrono::nanoseconds;
+using namespace std::chrono_literals;
+
+TEST(DurationString, AsGoPrintsIt) {
+  struct Case {
+    nanoseconds d;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {0ns, "0s"},
+      {1ns, "1ns"},
+      {999ns, "999ns"},
+      {1us, "1µs"},
+      {1500ns, "1.5µs"},
+      {1ms + 1ns, "1.000001ms"},
+      {100ms, "100ms"},
+      {1500ms, "1.5s"},
+      {20s, "20s"},
+      {60s, "1m0s"},
+      {61500ms, "1m1.5s"},
+      {3600s, "1h0m0s"},
+      {2h + 45min + 500ms, "2h45m0.5s"},
+      {100h, "100h0m0s"},
+      {-3s, "-3s"},
+      {-1500ns, "-1.5µs"},
+      {nanoseconds(std::numeric_limits<int64_t>::max()), "2562047h47m16.854775807s"},
+      {nanoseconds(std::numeric_limits<int64_t>::min()), "-2562047h47m16.854775808s"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DurationString(c.d), c.want) << c.d.count();
+}
+
+TEST(DurationRound, HalvesAwayFromZero) {
+  struct Case {
+    nanoseconds d, m, round, truncate;
+  };
+  const Case cases[] = {
+      {1400ms, 1s, 1s, 1s},
+      {1500ms, 1s, 2s, 1s},
+      {2500ms, 1s, 3s, 2s},
+      {-1500ms, 1s, -2s, -1s},
+      {-1400ms, 1s, -1s, -1s},
+      {1900ms, 1s, 2s, 1s},
+      {1234ms, 0s, 1234ms, 1234ms},
+      {1234ms, -1s, 1234ms, 1234ms},
+      {nanoseconds(std::numeric_limits<int64_t>::max()), 1h,
+       nanoseconds(std::numeric_limits<int64_t>::max()), 2562047h},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoundDuration(c.d, c.m), c.round) << c.d.count() << " by " << c.m.count();
+    EXPECT_EQ(TruncateDuration(c.d, c.m), c.truncate) << c.d.count() << " by " << c.m.count();
+  }
+  EXPECT_EQ(DurationString(RoundDuration(65432ms, 1s)), "1m5s");
+}
+
+}  // namespace
+}  // namespace tq::lib::gofmt
