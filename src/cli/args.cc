@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/go_text.h"
+#include "lib/gofmt/quote.h"
 
 namespace tq::cli {
 namespace {
@@ -17,7 +17,8 @@ Error ArbitraryArgs(Command&, const Args&) { return Error(); }
 
 Error NoArgs(Command& cmd, const Args& args) {
   if (args.empty()) return Error();
-  return ArgsError("unknown command " + Quote(args[0]) + " for " + Quote(cmd.CommandPath()));
+  return ArgsError("unknown command " + lib::gofmt::Quote(args[0]) + " for " +
+                   lib::gofmt::Quote(cmd.CommandPath()));
 }
 
 Error OnlyValidArgs(Command& cmd, const Args& args) {
@@ -27,8 +28,8 @@ Error OnlyValidArgs(Command& cmd, const Args& args) {
   for (const std::string& v : valid) words.push_back(v.substr(0, v.find('\t')));
   for (const std::string& arg : args) {
     if (std::find(words.begin(), words.end(), arg) == words.end()) {
-      return ArgsError("invalid argument " + Quote(arg) + " for " + Quote(cmd.CommandPath()) +
-                       cmd.FindSuggestions(args[0]));
+      return ArgsError("invalid argument " + lib::gofmt::Quote(arg) + " for " +
+                       lib::gofmt::Quote(cmd.CommandPath()) + cmd.FindSuggestions(args[0]));
     }
   }
   return Error();

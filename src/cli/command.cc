@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "cli/flag_usage.h"
-#include "cli/go_text.h"
 #include "cli/null_stream.h"
-#include "cli/panic.h"
 #include "cli/suggest.h"
+#include "lib/errors/panic.h"
+#include "lib/gofmt/quote.h"
+#include "lib/gofmt/space.h"
+#include "lib/gofmt/sprintf.h"
 
 namespace tq::cli {
 namespace {
@@ -76,7 +78,7 @@ Command::Command(CommandSpec spec) : spec_(std::move(spec)) {}
 // --- tree ---
 
 void Command::AddCommand(std::shared_ptr<Command> child) {
-  if (child.get() == this) Panic("Command can't be a child of itself");
+  if (child.get() == this) lib::errors::Panic("Command can't be a child of itself");
   child->parent_ = this;
   commands_max_use_len_ = std::max(commands_max_use_len_, child->spec_.use.size());
   commands_max_command_path_len_ =
@@ -364,9 +366,9 @@ Command::Found Command::Find(const Args& args) {
     // Without a check of its own, a root with children refuses an unknown first word.
     Args rest = StripFlags(inner, *c);
     if (c->HasSubCommands() && !c->HasParent() && !rest.empty()) {
-      found.error = Error(ErrorKind::kUnknownCommand, "unknown command " + Quote(rest[0]) +
-                                                          " for " + Quote(c->CommandPath()) +
-                                                          c->FindSuggestions(rest[0]));
+      found.error = Error(ErrorKind::kUnknownCommand,
+                          "unknown command " + lib::gofmt::Quote(rest[0]) + " for " +
+                              lib::gofmt::Quote(c->CommandPath()) + c->FindSuggestions(rest[0]));
     }
   }
   return found;
@@ -468,12 +470,13 @@ Error Command::ValidateRequiredFlags() {
 
 Error Command::Execute(const Args& a) {
   if (!spec_.deprecated.empty()) {
-    ErrOrStderr() << "Command " << Quote(Name()) << " is deprecated, " << spec_.deprecated << "\n";
+    ErrOrStderr() << "Command " << lib::gofmt::Quote(Name()) << " is deprecated, "
+                  << spec_.deprecated << "\n";
   }
   InitDefaultHelpFlag();
   if (Error err = ParseFlags(a); !err.ok()) return GetFlagErrorFunc()(*this, err);
 
-  tq::cli::Parsed<bool> help = Flags().GetBool("help");
+  lib::gofmt::Parsed<bool> help = Flags().GetBool("help");
   if (!help.ok()) {
     OutOrStderr() << "\"help\" flag declared as non-bool. Please correct your code\n";
     return Error::Failure(*help.error);
@@ -640,7 +643,7 @@ std::string Command::UsageString() {
 std::string Command::DefaultHelpText() {
   std::string out;
   const std::string& text = !spec_.long_help.empty() ? spec_.long_help : spec_.short_help;
-  if (!text.empty()) out += TrimRightSpace(text) + "\n\n";
+  if (!text.empty()) out += std::string(lib::gofmt::TrimRightSpace(text)) + "\n\n";
   if (Runnable() || HasSubCommands()) out += UsageString();
   return out;
 }
@@ -661,10 +664,12 @@ std::string Command::DefaultUsageText() {
     }
   }
   if (HasAvailableLocalFlags()) {
-    out += "\n\nFlags:\n" + TrimRightSpace(FlagUsagesWrapped(LocalFlags(), 0));
+    out += "\n\nFlags:\n" +
+           std::string(lib::gofmt::TrimRightSpace(FlagUsagesWrapped(LocalFlags(), 0)));
   }
   if (HasAvailableInheritedFlags()) {
-    out += "\n\nGlobal Flags:\n" + TrimRightSpace(FlagUsagesWrapped(InheritedFlags(), 0));
+    out += "\n\nGlobal Flags:\n" +
+           std::string(lib::gofmt::TrimRightSpace(FlagUsagesWrapped(InheritedFlags(), 0)));
   }
   if (HasHelpSubCommands()) {
     out += "\n\nAdditional help topics:";
@@ -718,7 +723,7 @@ void Command::InitDefaultHelpCmd() {
     spec.run = [](Command& c, const Args& args) {
       Found found = c.Root()->Find(args);
       if (found.command == nullptr || !found.error.ok()) {
-        c.OutOrStderr() << "Unknown help topic " << FormatListBackquoted(args) << "\n";
+        c.OutOrStderr() << lib::gofmt::Sprintf("Unknown help topic %#q\n", args);
         return c.Root()->Usage();
       }
       found.command->InitDefaultHelpFlag();

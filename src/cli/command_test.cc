@@ -446,5 +446,14 @@ TEST(Validators, OnlyValidArgsAndRange) {
   EXPECT_TRUE(ArbitraryArgs(*shell, {"a", "b"}).ok());
 }
 
+TEST(CommandDeathTest, ChildOfItselfIsAProgrammingError) {
+  EXPECT_EXIT(
+      {
+        auto cmd = Command::New({.use = "loop"});
+        cmd->AddCommand(cmd);
+      },
+      testing::ExitedWithCode(2), "panic: Command can't be a child of itself");
+}
+
 }  // namespace
 }  // namespace tq::cli

@@ -1,7 +1,8 @@
 #include "cli/completion.h"
 
 #include "cli/args.h"
-#include "cli/go_text.h"
+#include "lib/gofmt/space.h"
+#include "lib/gofmt/sprintf.h"
 
 namespace tq::cli {
 namespace {
@@ -116,17 +117,6 @@ bool SetByParserAndChanged(Command& cmd, std::string_view name) {
   return it != flag->annotations.end() && !it->second.empty();
 }
 
-std::string TrimSpaceUnicode(std::string_view s) {
-  std::string right = TrimRightSpace(s);
-  std::string_view v = right;
-  while (!v.empty()) {
-    DecodedRune d = DecodeRune(v);
-    if (!IsSpaceRune(d.rune) || (d.rune == 0xFFFD && d.width == 1)) break;
-    v.remove_prefix(d.width);
-  }
-  return std::string(v);
-}
-
 Error RunComplete(Command& cmd, const Args& args) {
   CompletionOutcome outcome = GetCompletions(cmd, args);
   if (!outcome.error.ok()) {
@@ -140,7 +130,7 @@ Error RunComplete(Command& cmd, const Args& args) {
     if (no_descriptions) comp = comp.substr(0, comp.find('\t'));
     // Only the first line: the scripts read one candidate per line.
     comp = comp.substr(0, comp.find('\n'));
-    out << TrimSpaceUnicode(comp) << "\n";
+    out << lib::gofmt::TrimSpace(comp) << "\n";
   }
   out << ":" << outcome.directive << "\n";
   final_cmd.ErrOrStderr() << "Completion ended with directive: "
@@ -186,7 +176,8 @@ CompletionOutcome GetCompletions(Command& c, const Args& args) {
     return {&c,
             {},
             kShellCompDirectiveDefault,
-            Error::Failure("unable to find a command for arguments: " + FormatList(trimmed_in))};
+            Error::Failure(
+                lib::gofmt::Sprintf("unable to find a command for arguments: %v", trimmed_in))};
   }
   Command& final_cmd = *found.command;
   if (!final_cmd.spec().disable_flag_parsing) final_cmd.InitDefaultHelpFlag();
@@ -207,8 +198,8 @@ CompletionOutcome GetCompletions(Command& c, const Args& args) {
     return {&final_cmd,
             {},
             kShellCompDirectiveDefault,
-            Error::Failure("Error while parsing flags from args " + FormatList(final_args) + ": " +
-                           err.message())};
+            Error::Failure(lib::gofmt::Sprintf("Error while parsing flags from args %v: %s",
+                                               final_args, err.message()))};
   }
   if (with_dash_count > final_cmd.Flags().NArg()) flag_completion = false;
   if (!check.error.ok() && !(check.unsupported_flag && !flag_completion)) {

@@ -1,12 +1,17 @@
 #include "cli/flag_set.h"
 
 #include "cli/flag_usage.h"
-#include "cli/go_text.h"
 #include "cli/null_stream.h"
-#include "cli/panic.h"
 #include "cli/slice_values.h"
+#include "lib/errors/panic.h"
+#include "lib/gofmt/quote.h"
 
 namespace tq::cli {
+
+using lib::errors::Panic;
+using lib::gofmt::Quote;
+using lib::gofmt::QuoteRune;
+
 namespace {
 
 // After an unknown flag written without "=": its value is the next word unless that word
@@ -344,16 +349,16 @@ Error FlagSet::Parse(const std::vector<std::string>& arguments) {
 namespace {
 
 template <typename T>
-tq::cli::Parsed<T> NotDefined(std::string_view name) {
-  tq::cli::Parsed<T> r;
+lib::gofmt::Parsed<T> NotDefined(std::string_view name) {
+  lib::gofmt::Parsed<T> r;
   r.error = "flag accessed but not defined: " + std::string(name);
   return r;
 }
 
 template <typename V, typename T>
-tq::cli::Parsed<T> GetTyped(const Flag* flag, std::string_view name, std::string_view type) {
+lib::gofmt::Parsed<T> GetTyped(const Flag* flag, std::string_view name, std::string_view type) {
   if (flag == nullptr) return NotDefined<T>(name);
-  tq::cli::Parsed<T> r;
+  lib::gofmt::Parsed<T> r;
   const V* v = ValueAs<V>(flag);
   if (v == nullptr || flag->value->Type() != type) {
     r.error =
@@ -366,25 +371,25 @@ tq::cli::Parsed<T> GetTyped(const Flag* flag, std::string_view name, std::string
 
 }  // namespace
 
-tq::cli::Parsed<bool> FlagSet::GetBool(std::string_view name) const {
+lib::gofmt::Parsed<bool> FlagSet::GetBool(std::string_view name) const {
   return GetTyped<BoolValue, bool>(Lookup(name), name, "bool");
 }
-tq::cli::Parsed<std::string> FlagSet::GetString(std::string_view name) const {
+lib::gofmt::Parsed<std::string> FlagSet::GetString(std::string_view name) const {
   return GetTyped<StringValue, std::string>(Lookup(name), name, "string");
 }
-tq::cli::Parsed<int> FlagSet::GetInt(std::string_view name) const {
-  return GetTyped<SignedValue<int>, int>(Lookup(name), name, "int");
+lib::gofmt::Parsed<int64_t> FlagSet::GetInt(std::string_view name) const {
+  return GetTyped<IntValue<int64_t>, int64_t>(Lookup(name), name, "int");
 }
-tq::cli::Parsed<int64_t> FlagSet::GetInt64(std::string_view name) const {
-  return GetTyped<SignedValue<int64_t>, int64_t>(Lookup(name), name, "int64");
+lib::gofmt::Parsed<int64_t> FlagSet::GetInt64(std::string_view name) const {
+  return GetTyped<IntValue<int64_t>, int64_t>(Lookup(name), name, "int64");
 }
-tq::cli::Parsed<std::vector<std::string>> FlagSet::GetStringSlice(std::string_view name) const {
+lib::gofmt::Parsed<std::vector<std::string>> FlagSet::GetStringSlice(std::string_view name) const {
   return GetTyped<StringSliceValue, std::vector<std::string>>(Lookup(name), name, "stringSlice");
 }
-tq::cli::Parsed<std::vector<std::string>> FlagSet::GetStringArray(std::string_view name) const {
+lib::gofmt::Parsed<std::vector<std::string>> FlagSet::GetStringArray(std::string_view name) const {
   return GetTyped<StringArrayValue, std::vector<std::string>>(Lookup(name), name, "stringArray");
 }
-tq::cli::Parsed<std::chrono::nanoseconds> FlagSet::GetDuration(std::string_view name) const {
+lib::gofmt::Parsed<std::chrono::nanoseconds> FlagSet::GetDuration(std::string_view name) const {
   return GetTyped<DurationValue, std::chrono::nanoseconds>(Lookup(name), name, "duration");
 }
 

@@ -16,8 +16,8 @@
 
 #include "cli/error.h"
 #include "cli/flag.h"
-#include "cli/go_strconv.h"
 #include "cli/value.h"
+#include "lib/gofmt/parsed.h"
 
 namespace tq::cli {
 
@@ -60,12 +60,13 @@ class FlagSet {
   }
 
   // Typed definitions: the value is stored into *p (into storage the flag owns when p is null)
-  // at definition and on every occurrence. Each returns the new flag.
+  // at definition and on every occurrence. Each returns the new flag. "int", "uint", "count" and
+  // their lists and maps are 64 bits wide, the size of the mirrored program's int on amd64.
   Flag* BoolVarP(bool* p, std::string_view name, std::string_view shorthand, bool value,
                  std::string_view usage);
   Flag* StringVarP(std::string* p, std::string_view name, std::string_view shorthand,
                    std::string value, std::string_view usage);
-  Flag* IntVarP(int* p, std::string_view name, std::string_view shorthand, int value,
+  Flag* IntVarP(int64_t* p, std::string_view name, std::string_view shorthand, int64_t value,
                 std::string_view usage);
   Flag* Int8VarP(int8_t* p, std::string_view name, std::string_view shorthand, int8_t value,
                  std::string_view usage);
@@ -75,7 +76,7 @@ class FlagSet {
                   std::string_view usage);
   Flag* Int64VarP(int64_t* p, std::string_view name, std::string_view shorthand, int64_t value,
                   std::string_view usage);
-  Flag* UintVarP(unsigned* p, std::string_view name, std::string_view shorthand, unsigned value,
+  Flag* UintVarP(uint64_t* p, std::string_view name, std::string_view shorthand, uint64_t value,
                  std::string_view usage);
   Flag* Uint8VarP(uint8_t* p, std::string_view name, std::string_view shorthand, uint8_t value,
                   std::string_view usage);
@@ -89,7 +90,7 @@ class FlagSet {
                     std::string_view usage);
   Flag* Float64VarP(double* p, std::string_view name, std::string_view shorthand, double value,
                     std::string_view usage);
-  Flag* CountVarP(int* p, std::string_view name, std::string_view shorthand,
+  Flag* CountVarP(int64_t* p, std::string_view name, std::string_view shorthand,
                   std::string_view usage);
   Flag* DurationVarP(std::chrono::nanoseconds* p, std::string_view name, std::string_view shorthand,
                      std::chrono::nanoseconds value, std::string_view usage);
@@ -101,14 +102,14 @@ class FlagSet {
                         std::string_view usage);
   Flag* BoolSliceVarP(std::vector<bool>* p, std::string_view name, std::string_view shorthand,
                       std::vector<bool> value, std::string_view usage);
-  Flag* IntSliceVarP(std::vector<int>* p, std::string_view name, std::string_view shorthand,
-                     std::vector<int> value, std::string_view usage);
+  Flag* IntSliceVarP(std::vector<int64_t>* p, std::string_view name, std::string_view shorthand,
+                     std::vector<int64_t> value, std::string_view usage);
   Flag* Int32SliceVarP(std::vector<int32_t>* p, std::string_view name, std::string_view shorthand,
                        std::vector<int32_t> value, std::string_view usage);
   Flag* Int64SliceVarP(std::vector<int64_t>* p, std::string_view name, std::string_view shorthand,
                        std::vector<int64_t> value, std::string_view usage);
-  Flag* UintSliceVarP(std::vector<unsigned>* p, std::string_view name, std::string_view shorthand,
-                      std::vector<unsigned> value, std::string_view usage);
+  Flag* UintSliceVarP(std::vector<uint64_t>* p, std::string_view name, std::string_view shorthand,
+                      std::vector<uint64_t> value, std::string_view usage);
   Flag* Float32SliceVarP(std::vector<float>* p, std::string_view name, std::string_view shorthand,
                          std::vector<float> value, std::string_view usage);
   Flag* Float64SliceVarP(std::vector<double>* p, std::string_view name, std::string_view shorthand,
@@ -116,8 +117,8 @@ class FlagSet {
   Flag* StringToStringVarP(std::map<std::string, std::string>* p, std::string_view name,
                            std::string_view shorthand, std::map<std::string, std::string> value,
                            std::string_view usage);
-  Flag* StringToIntVarP(std::map<std::string, int>* p, std::string_view name,
-                        std::string_view shorthand, std::map<std::string, int> value,
+  Flag* StringToIntVarP(std::map<std::string, int64_t>* p, std::string_view name,
+                        std::string_view shorthand, std::map<std::string, int64_t> value,
                         std::string_view usage);
 
   // Lookup by name (normalised) or by one-character shorthand.
@@ -157,13 +158,13 @@ class FlagSet {
 
   // Typed reads of a flag's value; failures read "flag accessed but not defined: x" and
   // "trying to get bool value of flag of type string".
-  tq::cli::Parsed<bool> GetBool(std::string_view name) const;
-  tq::cli::Parsed<std::string> GetString(std::string_view name) const;
-  tq::cli::Parsed<int> GetInt(std::string_view name) const;
-  tq::cli::Parsed<int64_t> GetInt64(std::string_view name) const;
-  tq::cli::Parsed<std::vector<std::string>> GetStringSlice(std::string_view name) const;
-  tq::cli::Parsed<std::vector<std::string>> GetStringArray(std::string_view name) const;
-  tq::cli::Parsed<std::chrono::nanoseconds> GetDuration(std::string_view name) const;
+  lib::gofmt::Parsed<bool> GetBool(std::string_view name) const;
+  lib::gofmt::Parsed<std::string> GetString(std::string_view name) const;
+  lib::gofmt::Parsed<int64_t> GetInt(std::string_view name) const;
+  lib::gofmt::Parsed<int64_t> GetInt64(std::string_view name) const;
+  lib::gofmt::Parsed<std::vector<std::string>> GetStringSlice(std::string_view name) const;
+  lib::gofmt::Parsed<std::vector<std::string>> GetStringArray(std::string_view name) const;
+  lib::gofmt::Parsed<std::chrono::nanoseconds> GetDuration(std::string_view name) const;
 
   // The usages of the visible flags, one line each (the text of the parser's own help).
   std::string FlagUsages() const;

@@ -16,57 +16,54 @@ Flag* FlagSet::StringVarP(std::string* p, std::string_view name, std::string_vie
   return VarPF(std::make_shared<StringValue>(p, std::move(value)), name, shorthand, usage);
 }
 
-Flag* FlagSet::IntVarP(int* p, std::string_view name, std::string_view shorthand, int value,
+Flag* FlagSet::IntVarP(int64_t* p, std::string_view name, std::string_view shorthand, int64_t value,
                        std::string_view usage) {
-  return VarPF(std::make_shared<SignedValue<int>>(p, value, "int"), name, shorthand, usage);
+  return VarPF(std::make_shared<IntValue<int64_t>>(p, value, "int"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Int8VarP(int8_t* p, std::string_view name, std::string_view shorthand, int8_t value,
                         std::string_view usage) {
-  return VarPF(std::make_shared<SignedValue<int8_t>>(p, value, "int8"), name, shorthand, usage);
+  return VarPF(std::make_shared<IntValue<int8_t>>(p, value, "int8"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Int16VarP(int16_t* p, std::string_view name, std::string_view shorthand,
                          int16_t value, std::string_view usage) {
-  return VarPF(std::make_shared<SignedValue<int16_t>>(p, value, "int16"), name, shorthand, usage);
+  return VarPF(std::make_shared<IntValue<int16_t>>(p, value, "int16"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Int32VarP(int32_t* p, std::string_view name, std::string_view shorthand,
                          int32_t value, std::string_view usage) {
-  return VarPF(std::make_shared<SignedValue<int32_t>>(p, value, "int32"), name, shorthand, usage);
+  return VarPF(std::make_shared<IntValue<int32_t>>(p, value, "int32"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Int64VarP(int64_t* p, std::string_view name, std::string_view shorthand,
                          int64_t value, std::string_view usage) {
-  return VarPF(std::make_shared<SignedValue<int64_t>>(p, value, "int64"), name, shorthand, usage);
+  return VarPF(std::make_shared<IntValue<int64_t>>(p, value, "int64"), name, shorthand, usage);
 }
 
-Flag* FlagSet::UintVarP(unsigned* p, std::string_view name, std::string_view shorthand,
-                        unsigned value, std::string_view usage) {
-  return VarPF(std::make_shared<UnsignedValue<unsigned>>(p, value, "uint"), name, shorthand, usage);
+Flag* FlagSet::UintVarP(uint64_t* p, std::string_view name, std::string_view shorthand,
+                        uint64_t value, std::string_view usage) {
+  return VarPF(std::make_shared<IntValue<uint64_t>>(p, value, "uint"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Uint8VarP(uint8_t* p, std::string_view name, std::string_view shorthand,
                          uint8_t value, std::string_view usage) {
-  return VarPF(std::make_shared<UnsignedValue<uint8_t>>(p, value, "uint8"), name, shorthand, usage);
+  return VarPF(std::make_shared<IntValue<uint8_t>>(p, value, "uint8"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Uint16VarP(uint16_t* p, std::string_view name, std::string_view shorthand,
                           uint16_t value, std::string_view usage) {
-  return VarPF(std::make_shared<UnsignedValue<uint16_t>>(p, value, "uint16"), name, shorthand,
-               usage);
+  return VarPF(std::make_shared<IntValue<uint16_t>>(p, value, "uint16"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Uint32VarP(uint32_t* p, std::string_view name, std::string_view shorthand,
                           uint32_t value, std::string_view usage) {
-  return VarPF(std::make_shared<UnsignedValue<uint32_t>>(p, value, "uint32"), name, shorthand,
-               usage);
+  return VarPF(std::make_shared<IntValue<uint32_t>>(p, value, "uint32"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Uint64VarP(uint64_t* p, std::string_view name, std::string_view shorthand,
                           uint64_t value, std::string_view usage) {
-  return VarPF(std::make_shared<UnsignedValue<uint64_t>>(p, value, "uint64"), name, shorthand,
-               usage);
+  return VarPF(std::make_shared<IntValue<uint64_t>>(p, value, "uint64"), name, shorthand, usage);
 }
 
 Flag* FlagSet::Float32VarP(float* p, std::string_view name, std::string_view shorthand, float value,
@@ -79,7 +76,7 @@ Flag* FlagSet::Float64VarP(double* p, std::string_view name, std::string_view sh
   return VarPF(std::make_shared<FloatValue<double>>(p, value), name, shorthand, usage);
 }
 
-Flag* FlagSet::CountVarP(int* p, std::string_view name, std::string_view shorthand,
+Flag* FlagSet::CountVarP(int64_t* p, std::string_view name, std::string_view shorthand,
                          std::string_view usage) {
   Flag* flag = VarPF(std::make_shared<CountValue>(p, 0), name, shorthand, usage);
   flag->no_opt_def_val = "+1";
@@ -110,10 +107,11 @@ Flag* FlagSet::BoolSliceVarP(std::vector<bool>* p, std::string_view name,
   return VarPF(std::make_shared<BoolSliceValue>(p, std::move(value)), name, shorthand, usage);
 }
 
-Flag* FlagSet::IntSliceVarP(std::vector<int>* p, std::string_view name, std::string_view shorthand,
-                            std::vector<int> value, std::string_view usage) {
-  return VarPF(std::make_shared<NumberSliceValue<int>>(p, std::move(value), "intSlice",
-                                                       &ParseIntSliceItem, &FormatIntItem),
+Flag* FlagSet::IntSliceVarP(std::vector<int64_t>* p, std::string_view name,
+                            std::string_view shorthand, std::vector<int64_t> value,
+                            std::string_view usage) {
+  return VarPF(std::make_shared<NumberSliceValue<int64_t>>(p, std::move(value), "intSlice",
+                                                           &ParseIntSliceItem, &FormatIntItem),
                name, shorthand, usage);
 }
 
@@ -129,14 +127,14 @@ Flag* FlagSet::Int64SliceVarP(std::vector<int64_t>* p, std::string_view name,
                               std::string_view shorthand, std::vector<int64_t> value,
                               std::string_view usage) {
   return VarPF(std::make_shared<NumberSliceValue<int64_t>>(p, std::move(value), "int64Slice",
-                                                           &ParseInt64SliceItem, &FormatInt64Item),
+                                                           &ParseInt64SliceItem, &FormatIntItem),
                name, shorthand, usage);
 }
 
-Flag* FlagSet::UintSliceVarP(std::vector<unsigned>* p, std::string_view name,
-                             std::string_view shorthand, std::vector<unsigned> value,
+Flag* FlagSet::UintSliceVarP(std::vector<uint64_t>* p, std::string_view name,
+                             std::string_view shorthand, std::vector<uint64_t> value,
                              std::string_view usage) {
-  return VarPF(std::make_shared<NumberSliceValue<unsigned>>(p, std::move(value), "uintSlice",
+  return VarPF(std::make_shared<NumberSliceValue<uint64_t>>(p, std::move(value), "uintSlice",
                                                             &ParseUintSliceItem, &FormatUintItem),
                name, shorthand, usage);
 }
@@ -164,8 +162,8 @@ Flag* FlagSet::StringToStringVarP(std::map<std::string, std::string>* p, std::st
   return VarPF(std::make_shared<StringToStringValue>(p, std::move(value)), name, shorthand, usage);
 }
 
-Flag* FlagSet::StringToIntVarP(std::map<std::string, int>* p, std::string_view name,
-                               std::string_view shorthand, std::map<std::string, int> value,
+Flag* FlagSet::StringToIntVarP(std::map<std::string, int64_t>* p, std::string_view name,
+                               std::string_view shorthand, std::map<std::string, int64_t> value,
                                std::string_view usage) {
   return VarPF(std::make_shared<StringToIntValue>(p, std::move(value)), name, shorthand, usage);
 }

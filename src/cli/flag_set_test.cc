@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <sstream>
 
 namespace tq::cli {
@@ -35,7 +37,7 @@ struct Flags {
   FlagSet set;
   std::string name, mode;
   bool verbose = false;
-  int count = 0;
+  int64_t count = 0;
   Strings tags;
   std::ostringstream out;
 };
@@ -57,6 +59,7 @@ TEST(FlagSetParse, Table) {
       {{"-vn", "x"}, "name=x v=1 count=1 mode= tags=[] args=[]"},
       {{"-vnx"}, "name=x v=1 count=1 mode= tags=[] args=[]"},
       {{"-vc5"}, "name= v=1 count=5 mode= tags=[] args=[]"},
+      {{"--count=3000000000"}, "name= v=0 count=3000000000 mode= tags=[] args=[]"},
       {{"--verbose"}, "name= v=1 count=1 mode= tags=[] args=[]"},
       {{"--verbose=false"}, "name= v=0 count=1 mode= tags=[] args=[]"},
       {{"--verbose", "false"}, "name= v=1 count=1 mode= tags=[] args=[false]"},
@@ -81,6 +84,9 @@ TEST(FlagSetParse, Table) {
       {{"--count=abc"},
        "error: invalid argument \"abc\" for \"-c, --count\" flag: strconv.ParseInt: parsing "
        "\"abc\": invalid syntax"},
+      {{"--count=9223372036854775808"},
+       "error: invalid argument \"9223372036854775808\" for \"-c, --count\" flag: "
+       "strconv.ParseInt: parsing \"9223372036854775808\": value out of range"},
       {{"-c", ""},
        "error: invalid argument \"\" for \"-c, --count\" flag: strconv.ParseInt: parsing \"\": "
        "invalid syntax"},
@@ -136,7 +142,7 @@ TEST(FlagSetParse, StopsAtFirstWordWhenNotInterspersed) {
 TEST(FlagSetParse, CountsAndDurations) {
   struct Case {
     Strings argv;
-    int level;
+    int64_t level;
     std::string_view wait;
   };
   const Case cases[] = {
@@ -148,7 +154,7 @@ TEST(FlagSetParse, CountsAndDurations) {
   };
   for (const Case& c : cases) {
     FlagSet set("test");
-    int level = 0;
+    int64_t level = 0;
     std::chrono::nanoseconds wait{};
     set.CountVarP(&level, "level", "l", "verbosity");
     set.DurationVarP(&wait, "wait", "w", std::chrono::nanoseconds(0), "wait");
@@ -214,6 +220,8 @@ TEST(FlagSet, MarksAndLookups) {
 
   f.Run({"-c", "4", "-t", "a,b"});
   EXPECT_EQ(f.set.GetInt("count").value, 4);
+  f.Run({"-c", "-9223372036854775808"});
+  EXPECT_EQ(f.set.GetInt("count").value, std::numeric_limits<int64_t>::min());
   EXPECT_EQ(f.set.GetStringSlice("tag").value, (Strings{"a", "b"}));
   EXPECT_EQ(f.set.GetBool("name").error.value_or(""),
             "trying to get bool value of flag of type string");
@@ -235,26 +243,31 @@ TEST(FlagSet, NormalizedNames) {
   EXPECT_EQ(f.set.Lookup("folder-id")->value->String(), "b1");
 }
 
-TEST(FlagSetDeathTest, RedefinitionIsAProgrammingError) {
-  EXPECT_DEATH(
-      {
-        Flags f;
-        f.set.BoolVarP(nullptr, "name", "", false, "");
-      },
-      "panic: test flag redefined: name");
-  EXPECT_DEATH(
-      {
-        Flags f;
-        f.set.BoolVarP(nullptr, "other", "v", false, "");
-      },
-      "unable to redefine 'v' shorthand in \"test\" flagset: it's already used for "
-      "\"verbose\" flag");
-  EXPECT_DEATH(
-      {
-        Flags f;
-        f.set.BoolVarP(nullptr, "other", "ab", false, "");
-      },
-      "\"ab\" shorthand is more than one ASCII character");
+// Mistakes in the code that defines flags stop the process as a panic does: exit code 2.
+TEST(FlagSetDeathTest, DefinitionMistakesPanic) {
+  struct Case {
+    std::function<void(FlagSet&)> act;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {[](FlagSet& s) { s.BoolVarP(nullptr, "name", "", false, ""); },
+       "panic: test flag redefined: name"},
+      {[](FlagSet& s) { s.BoolVarP(nullptr, "other", "v", false, ""); },
+       "panic: unable to redefine 'v' shorthand in \"test\" flagset: it's already used for "
+       "\"verbose\" flag"},
+      {[](FlagSet& s) { s.BoolVarP(nullptr, "other", "ab", false, ""); },
+       "panic: \"ab\" shorthand is more than one ASCII character"},
+      {[](FlagSet& s) { s.ShorthandLookup("ab"); },
+       "panic: can not look up shorthand which is more than one ASCII character: \"ab\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          Flags f;
+          c.act(f.set);
+        },
+        testing::ExitedWithCode(2), std::string(c.want));
+  }
 }
 
 }  // namespace

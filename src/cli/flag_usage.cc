@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "cli/flag_set.h"
-#include "cli/go_text.h"
+#include "lib/gofmt/quote.h"
 
 namespace tq::cli {
 namespace {
@@ -133,7 +133,7 @@ std::string FlagUsagesWrapped(const FlagSet& flags, int cols) {
     line += usage;
     if (!DefaultIsZeroValue(flag)) {
       if (flag.value->Type() == "string") {
-        line += " (default " + Quote(flag.def_value) + ")";
+        line += " (default " + lib::gofmt::Quote(flag.def_value) + ")";
       } else {
         line += " (default " + flag.def_value + ")";
       }

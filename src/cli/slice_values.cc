@@ -1,15 +1,20 @@
 #include "cli/slice_values.h"
 
-#include "cli/csv.h"
-#include "cli/go_text.h"
+#include "lib/csv/csv.h"
+#include "lib/gofmt/number.h"
+#include "lib/gofmt/space.h"
+#include "lib/gofmt/strconv.h"
 
 namespace tq::cli {
+
+using lib::gofmt::Parsed;
+
 namespace {
 
 // An empty text is an empty list, not a record with one empty field.
-CsvRecord ReadAsCsv(std::string_view text) {
+lib::csv::Record ReadAsCsv(std::string_view text) {
   if (text.empty()) return {};
-  return ReadCsvRecord(text);
+  return lib::csv::ReadRecord(text);
 }
 
 std::vector<std::string_view> SplitAll(std::string_view s, char sep) {
@@ -24,15 +29,6 @@ std::vector<std::string_view> SplitAll(std::string_view s, char sep) {
     out.push_back(s.substr(start, i - start));
     start = i + 1;
   }
-}
-
-std::string_view TrimSpace(std::string_view s) {
-  auto space = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-  };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 template <typename T>
@@ -53,10 +49,12 @@ std::string MustBeKeyValue(std::string_view pair) {
 
 // --- stringSlice ---
 
-std::string StringSliceValue::String() const { return "[" + WriteCsvRecord(*v_.get()) + "]"; }
+std::string StringSliceValue::String() const {
+  return "[" + lib::csv::WriteRecord(*v_.get()) + "]";
+}
 
 Error StringSliceValue::Set(std::string_view text) {
-  CsvRecord rec = ReadAsCsv(text);
+  lib::csv::Record rec = ReadAsCsv(text);
   if (rec.error) return Error::Failure(*rec.error);
   ReplaceOrAppend(*v_.get(), std::move(rec.fields), changed_);
   return Error();
@@ -74,7 +72,9 @@ Error StringSliceValue::Replace(const std::vector<std::string>& items) {
 
 // --- stringArray ---
 
-std::string StringArrayValue::String() const { return "[" + WriteCsvRecord(*v_.get()) + "]"; }
+std::string StringArrayValue::String() const {
+  return "[" + lib::csv::WriteRecord(*v_.get()) + "]";
+}
 
 Error StringArrayValue::Set(std::string_view text) {
   std::vector<std::string> one{std::string(text)};
@@ -94,18 +94,18 @@ Error StringArrayValue::Replace(const std::vector<std::string>& items) {
 
 // --- boolSlice ---
 
-std::string BoolSliceValue::String() const { return "[" + WriteCsvRecord(GetSlice()) + "]"; }
+std::string BoolSliceValue::String() const { return "[" + lib::csv::WriteRecord(GetSlice()) + "]"; }
 
 Error BoolSliceValue::Set(std::string_view text) {
   std::string unquoted;
   for (char c : text) {
     if (c != '"' && c != '\'' && c != '`') unquoted += c;
   }
-  CsvRecord rec = ReadAsCsv(unquoted);
+  lib::csv::Record rec = ReadAsCsv(unquoted);
   if (rec.error && *rec.error != "EOF") return Error::Failure(*rec.error);
   std::vector<bool> out;
   for (const std::string& item : rec.fields) {
-    Parsed<bool> b = ParseBool(TrimSpace(item));
+    Parsed<bool> b = lib::gofmt::ParseBool(lib::gofmt::TrimSpace(item));
     if (!b.ok()) return Error::Failure(*b.error);
     out.push_back(b.value);
   }
@@ -114,7 +114,7 @@ Error BoolSliceValue::Set(std::string_view text) {
 }
 
 Error BoolSliceValue::Append(std::string_view text) {
-  Parsed<bool> b = ParseBool(text);
+  Parsed<bool> b = lib::gofmt::ParseBool(text);
   if (!b.ok()) return Error::Failure(*b.error);
   v_.get()->push_back(b.value);
   return Error();
@@ -123,7 +123,7 @@ Error BoolSliceValue::Append(std::string_view text) {
 Error BoolSliceValue::Replace(const std::vector<std::string>& items) {
   std::vector<bool> out;
   for (const std::string& item : items) {
-    Parsed<bool> b = ParseBool(item);
+    Parsed<bool> b = lib::gofmt::ParseBool(item);
     if (!b.ok()) return Error::Failure(*b.error);
     out.push_back(b.value);
   }
@@ -133,37 +133,30 @@ Error BoolSliceValue::Replace(const std::vector<std::string>& items) {
 
 std::vector<std::string> BoolSliceValue::GetSlice() const {
   std::vector<std::string> out;
-  for (bool b : *v_.get()) out.push_back(FormatBool(b));
+  for (bool b : *v_.get()) out.push_back(b ? "true" : "false");
   return out;
 }
 
 // --- number lists ---
 
-Parsed<int> ParseIntSliceItem(std::string_view s) {
-  Parsed<int64_t> p = Atoi(s);
-  return {static_cast<int>(p.value), p.error};
-}
+Parsed<int64_t> ParseIntSliceItem(std::string_view s) { return lib::gofmt::Atoi(s); }
 Parsed<int32_t> ParseInt32SliceItem(std::string_view s) {
-  Parsed<int64_t> p = ParseInt(s, 0, 32);
+  Parsed<int64_t> p = lib::gofmt::ParseInt(s, 0, 32);
   return {static_cast<int32_t>(p.value), p.error};
 }
-Parsed<int64_t> ParseInt64SliceItem(std::string_view s) { return ParseInt(s, 0, 64); }
-Parsed<unsigned> ParseUintSliceItem(std::string_view s) {
-  Parsed<uint64_t> p = ParseUint(s, 10, 32);
-  return {static_cast<unsigned>(p.value), p.error};
-}
+Parsed<int64_t> ParseInt64SliceItem(std::string_view s) { return lib::gofmt::ParseInt(s, 0, 64); }
+Parsed<uint64_t> ParseUintSliceItem(std::string_view s) { return lib::gofmt::ParseUint(s, 10, 64); }
 Parsed<float> ParseFloat32SliceItem(std::string_view s) {
-  Parsed<double> p = ParseFloat(s, 32);
+  Parsed<double> p = lib::gofmt::ParseFloat(s, 32);
   return {static_cast<float>(p.value), p.error};
 }
-Parsed<double> ParseFloat64SliceItem(std::string_view s) { return ParseFloat(s, 64); }
+Parsed<double> ParseFloat64SliceItem(std::string_view s) { return lib::gofmt::ParseFloat(s, 64); }
 
-std::string FormatIntItem(int v) { return std::to_string(v); }
+std::string FormatIntItem(int64_t v) { return std::to_string(v); }
 std::string FormatInt32Item(int32_t v) { return std::to_string(v); }
-std::string FormatInt64Item(int64_t v) { return std::to_string(v); }
-std::string FormatUintItem(unsigned v) { return std::to_string(v); }
-std::string FormatFloat32Item(float v) { return FormatFloatFixed(v); }
-std::string FormatFloat64Item(double v) { return FormatFloatFixed(v); }
+std::string FormatUintItem(uint64_t v) { return std::to_string(v); }
+std::string FormatFloat32Item(float v) { return lib::gofmt::FormatFloat(v, 'f', 6, 32); }
+std::string FormatFloat64Item(double v) { return lib::gofmt::FormatFloat(v, 'f', 6); }
 
 template <typename T>
 std::string NumberSliceValue<T>::String() const {
@@ -223,9 +216,9 @@ std::vector<std::string> NumberSliceValue<T>::GetSlice() const {
   return out;
 }
 
-template class NumberSliceValue<int>;
+template class NumberSliceValue<int32_t>;
 template class NumberSliceValue<int64_t>;
-template class NumberSliceValue<unsigned>;
+template class NumberSliceValue<uint64_t>;
 template class NumberSliceValue<float>;
 template class NumberSliceValue<double>;
 
@@ -235,8 +228,8 @@ std::string StringToStringValue::String() const {
   std::vector<std::string> records;
   for (const auto& [k, v] : *v_.get()) records.push_back(k + "=" + v);
   // A lone empty record prints as nothing, like an empty map.
-  std::string csv = WriteCsvRecord(records);
-  return "[" + std::string(TrimSpace(csv)) + "]";
+  std::string csv = lib::csv::WriteRecord(records);
+  return "[" + std::string(lib::gofmt::TrimSpace(csv)) + "]";
 }
 
 Error StringToStringValue::Set(std::string_view text) {
@@ -250,7 +243,7 @@ Error StringToStringValue::Set(std::string_view text) {
     while (!one.empty() && one.back() == '"') one.remove_suffix(1);
     pairs.emplace_back(one);
   } else {
-    CsvRecord rec = ReadCsvRecord(text);
+    lib::csv::Record rec = lib::csv::ReadRecord(text);
     if (rec.error) return Error::Failure(*rec.error);
     pairs = std::move(rec.fields);
   }
@@ -282,13 +275,13 @@ std::string StringToIntValue::String() const {
 }
 
 Error StringToIntValue::Set(std::string_view text) {
-  std::map<std::string, int> out;
+  std::map<std::string, int64_t> out;
   for (std::string_view pair : SplitAll(text, ',')) {
     size_t eq = pair.find('=');
     if (eq == std::string_view::npos) return Error::Failure(MustBeKeyValue(pair));
-    Parsed<int64_t> n = Atoi(pair.substr(eq + 1));
+    Parsed<int64_t> n = lib::gofmt::Atoi(pair.substr(eq + 1));
     if (!n.ok()) return Error::Failure(*n.error);
-    out[std::string(pair.substr(0, eq))] = static_cast<int>(n.value);
+    out[std::string(pair.substr(0, eq))] = n.value;
   }
   if (!changed_) {
     *v_.get() = std::move(out);

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/go_strconv.h"
 #include "cli/value.h"
+#include "lib/gofmt/parsed.h"
 
 namespace tq::cli {
 
@@ -75,7 +75,7 @@ class BoolSliceValue final : public Value, public SliceValue {
 template <typename T>
 class NumberSliceValue final : public Value, public SliceValue {
  public:
-  using ParseFn = Parsed<T> (*)(std::string_view);
+  using ParseFn = lib::gofmt::Parsed<T> (*)(std::string_view);
   using FormatFn = std::string (*)(T);
   NumberSliceValue(std::vector<T>* target, std::vector<T> initial, std::string type_name,
                    ParseFn parse, FormatFn format)
@@ -100,17 +100,16 @@ class NumberSliceValue final : public Value, public SliceValue {
   bool changed_ = false;
 };
 
-// The element conversions of the number lists.
-Parsed<int> ParseIntSliceItem(std::string_view s);        // intSlice: decimal, 32 bits
-Parsed<int32_t> ParseInt32SliceItem(std::string_view s);  // base prefixes allowed
-Parsed<int64_t> ParseInt64SliceItem(std::string_view s);
-Parsed<unsigned> ParseUintSliceItem(std::string_view s);  // decimal only
-Parsed<float> ParseFloat32SliceItem(std::string_view s);
-Parsed<double> ParseFloat64SliceItem(std::string_view s);
-std::string FormatIntItem(int v);
+// The element conversions of the number lists ("intSlice" and "uintSlice" are 64 bits wide).
+lib::gofmt::Parsed<int64_t> ParseIntSliceItem(std::string_view s);    // decimal only
+lib::gofmt::Parsed<int32_t> ParseInt32SliceItem(std::string_view s);  // base prefixes allowed
+lib::gofmt::Parsed<int64_t> ParseInt64SliceItem(std::string_view s);  // base prefixes allowed
+lib::gofmt::Parsed<uint64_t> ParseUintSliceItem(std::string_view s);  // decimal only
+lib::gofmt::Parsed<float> ParseFloat32SliceItem(std::string_view s);
+lib::gofmt::Parsed<double> ParseFloat64SliceItem(std::string_view s);
+std::string FormatIntItem(int64_t v);
 std::string FormatInt32Item(int32_t v);
-std::string FormatInt64Item(int64_t v);
-std::string FormatUintItem(unsigned v);
+std::string FormatUintItem(uint64_t v);
 std::string FormatFloat32Item(float v);  // %f
 std::string FormatFloat64Item(double v);
 
@@ -131,24 +130,24 @@ class StringToStringValue final : public Value {
   bool changed_ = false;
 };
 
-// "stringToInt": a=1,b=2 split at every comma.
+// "stringToInt": a=1,b=2 split at every comma; 64-bit values.
 class StringToIntValue final : public Value {
  public:
-  StringToIntValue(std::map<std::string, int>* target, std::map<std::string, int> initial)
+  StringToIntValue(std::map<std::string, int64_t>* target, std::map<std::string, int64_t> initial)
       : v_(target, std::move(initial)) {}
   std::string String() const override;
   Error Set(std::string_view text) override;
   std::string Type() const override { return "stringToInt"; }
-  std::map<std::string, int>* target() const { return v_.get(); }
+  std::map<std::string, int64_t>* target() const { return v_.get(); }
 
  private:
-  Target<std::map<std::string, int>> v_;
+  Target<std::map<std::string, int64_t>> v_;
   bool changed_ = false;
 };
 
-extern template class NumberSliceValue<int>;
+extern template class NumberSliceValue<int32_t>;
 extern template class NumberSliceValue<int64_t>;
-extern template class NumberSliceValue<unsigned>;
+extern template class NumberSliceValue<uint64_t>;
 extern template class NumberSliceValue<float>;
 extern template class NumberSliceValue<double>;
 

@@ -83,29 +83,13 @@ class StringValue final : public Value {
   Target<std::string> v_;
 };
 
-// Signed integers: "int" (32 bits here), "int8", "int16", "int32", "int64". Text may carry a
-// base prefix (0x, 0o, 0b, 0) and underscores; out-of-range numbers are refused.
+// Integers: "int" and "uint" (64 bits here), "int8" to "int64", "uint8" to "uint64". Text may
+// carry a base prefix (0x, 0o, 0b, 0) and underscores (a sign only for the signed ones);
+// out-of-range numbers are refused.
 template <typename T>
-class SignedValue final : public Value {
+class IntValue final : public Value {
  public:
-  SignedValue(T* target, T initial, std::string type_name)
-      : v_(target, initial), type_(std::move(type_name)) {}
-  std::string String() const override { return std::to_string(*v_.get()); }
-  Error Set(std::string_view text) override;
-  std::string Type() const override { return type_; }
-  std::optional<bool> DefaultIsZero(std::string_view d) const override { return d == "0"; }
-  T* target() const { return v_.get(); }
-
- private:
-  Target<T> v_;
-  std::string type_;
-};
-
-// Unsigned integers: "uint" (32 bits here), "uint8", "uint16", "uint32", "uint64".
-template <typename T>
-class UnsignedValue final : public Value {
- public:
-  UnsignedValue(T* target, T initial, std::string type_name)
+  IntValue(T* target, T initial, std::string type_name)
       : v_(target, initial), type_(std::move(type_name)) {}
   std::string String() const override { return std::to_string(*v_.get()); }
   Error Set(std::string_view text) override;
@@ -136,15 +120,15 @@ class FloatValue final : public Value {
 // "count": each bare occurrence adds one ("+1"), a number sets the count.
 class CountValue final : public Value {
  public:
-  CountValue(int* target, int initial) : v_(target, initial) {}
+  CountValue(int64_t* target, int64_t initial) : v_(target, initial) {}
   std::string String() const override { return std::to_string(*v_.get()); }
   Error Set(std::string_view text) override;
   std::string Type() const override { return "count"; }
   std::optional<bool> DefaultIsZero(std::string_view d) const override { return d == "0"; }
-  int* target() const { return v_.get(); }
+  int64_t* target() const { return v_.get(); }
 
  private:
-  Target<int> v_;
+  Target<int64_t> v_;
 };
 
 // "duration": 1h30m, 1.5s, 300ms.
@@ -164,14 +148,14 @@ class DurationValue final : public Value {
   Target<std::chrono::nanoseconds> v_;
 };
 
-extern template class SignedValue<int>;
-extern template class SignedValue<int8_t>;
-extern template class SignedValue<int16_t>;
-extern template class SignedValue<int64_t>;
-extern template class UnsignedValue<unsigned>;
-extern template class UnsignedValue<uint8_t>;
-extern template class UnsignedValue<uint16_t>;
-extern template class UnsignedValue<uint64_t>;
+extern template class IntValue<int8_t>;
+extern template class IntValue<int16_t>;
+extern template class IntValue<int32_t>;
+extern template class IntValue<int64_t>;
+extern template class IntValue<uint8_t>;
+extern template class IntValue<uint16_t>;
+extern template class IntValue<uint32_t>;
+extern template class IntValue<uint64_t>;
 extern template class FloatValue<float>;
 extern template class FloatValue<double>;
 

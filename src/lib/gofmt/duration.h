@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
+
+#include "lib/gofmt/parsed.h"
 
 namespace tq::lib::gofmt {
 
@@ -11,6 +14,11 @@ namespace tq::lib::gofmt {
 // one second on the text is hours, minutes and seconds with leading zero units
 // left out.
 std::string DurationString(std::chrono::nanoseconds d);
+
+// time.ParseDuration: a signed sequence of decimal numbers, each with an optional fraction and a
+// unit (ns, us, µs, ms, s, m, h); a bare 0 is accepted. Errors read "time: invalid duration
+// \"x\"", "time: missing unit in duration \"1\"", "time: unknown unit \"x\" in duration \"1x\"".
+Parsed<std::chrono::nanoseconds> ParseDuration(std::string_view s);
 
 // time.Duration.Round: `d` rounded to the nearest multiple of `m`, halves away
 // from zero; `m` <= 0 gives `d`. Saturates instead of overflowing.

@@ -62,5 +62,39 @@ TEST(DurationRound, HalvesAwayFromZero) {
   EXPECT_EQ(DurationString(RoundDuration(65432ms, 1s)), "1m5s");
 }
 
+TEST(ParseDuration, Forms) {
+  struct Case {
+    std::string_view in;
+    int64_t ns;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"0", 0, ""},
+      {"1h30m", 5400000000000, ""},
+      {"1.5s", 1500000000, ""},
+      {"300ms", 300000000, ""},
+      {"-2m3.5s", -123500000000, ""},
+      {"+5ns", 5, ""},
+      {"2us", 2000, ""},
+      {"2\xC2\xB5s", 2000, ""},
+      {".5h", 1800000000000, ""},
+      {"", 0, "time: invalid duration \"\""},
+      {"1", 0, "time: missing unit in duration \"1\""},
+      {"1x", 0, "time: unknown unit \"x\" in duration \"1x\""},
+      {"abc", 0, "time: invalid duration \"abc\""},
+      {".s", 0, "time: invalid duration \".s\""},
+      {"1\xC3\xA9", 0, "time: unknown unit \"\\xc3\\xa9\" in duration \"1\\xc3\\xa9\""},
+      {"9223372036854775808ns", 0, "time: invalid duration \"9223372036854775808ns\""},
+      {"-9223372036854775808ns", std::numeric_limits<int64_t>::min(), ""},
+  };
+  for (const Case& c : cases) {
+    Parsed<nanoseconds> p = ParseDuration(c.in);
+    EXPECT_EQ(p.error.value_or(""), c.error) << c.in;
+    if (c.error.empty()) {
+      EXPECT_EQ(p.value.count(), c.ns) << c.in;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tq::lib::gofmt

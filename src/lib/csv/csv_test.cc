@@ -1,13 +1,13 @@
-#include "cli/csv.h"
+#include "lib/csv/csv.h"
 
 #include <gtest/gtest.h>
 
-namespace tq::cli {
+namespace tq::lib::csv {
 namespace {
 
 using Fields = std::vector<std::string>;
 
-TEST(ReadCsvRecord, StrictQuotes) {
+TEST(ReadRecord, StrictQuotes) {
   struct Case {
     std::string_view in;
     Fields fields;
@@ -35,7 +35,7 @@ TEST(ReadCsvRecord, StrictQuotes) {
        "quoted-field"},
   };
   for (const Case& c : cases) {
-    CsvRecord r = ReadCsvRecord(c.in);
+    Record r = ReadRecord(c.in);
     EXPECT_EQ(r.error.value_or(""), c.error) << c.in;
     if (c.error.empty()) {
       EXPECT_EQ(r.fields, c.fields) << c.in;
@@ -43,17 +43,19 @@ TEST(ReadCsvRecord, StrictQuotes) {
   }
 }
 
-TEST(ReadCsvRecord, LazyQuotes) {
-  EXPECT_EQ(ReadCsvRecord("a\"b,c", true).fields, (Fields{"a\"b", "c"}));
-  EXPECT_EQ(ReadCsvRecord("\"a\"b\",c", true).fields, (Fields{"a\"b", "c"}));
-  EXPECT_EQ(ReadCsvRecord("\"abc", true).fields, (Fields{"abc"}));
+TEST(ReadRecord, LazyQuotes) {
+  EXPECT_EQ(ReadRecord("a\"b,c", true).fields, (Fields{"a\"b", "c"}));
+  EXPECT_EQ(ReadRecord("\"a\"b\",c", true).fields, (Fields{"a\"b", "c"}));
+  EXPECT_EQ(ReadRecord("\"abc", true).fields, (Fields{"abc"}));
 }
 
-TEST(WriteCsvRecord, QuotesOnlyWhereNeeded) {
-  EXPECT_EQ(WriteCsvRecord({"a", "b"}), "a,b");
-  EXPECT_EQ(WriteCsvRecord({"a,b", "c\"d", " e", ""}), "\"a,b\",\"c\"\"d\",\" e\",");
-  EXPECT_EQ(WriteCsvRecord({}), "");
+TEST(WriteRecord, QuotesOnlyWhereNeeded) {
+  EXPECT_EQ(WriteRecord({"a", "b"}), "a,b");
+  EXPECT_EQ(WriteRecord({"a,b", "c\"d", " e", ""}), "\"a,b\",\"c\"\"d\",\" e\",");
+  EXPECT_EQ(WriteRecord({}), "");
+  // A leading Unicode space and the lone \. also get quotes.
+  EXPECT_EQ(WriteRecord({"\xC2\xA0x", "\\.", "a b"}), "\"\xC2\xA0x\",\"\\.\",a b");
 }
 
 }  // namespace
-}  // namespace tq::cli
+}  // namespace tq::lib::csv

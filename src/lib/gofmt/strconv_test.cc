@@ -1,10 +1,11 @@
-#include "cli/go_strconv.h"
+#include "lib/gofmt/strconv.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
-namespace tq::cli {
+namespace tq::lib::gofmt {
 namespace {
 
 TEST(ParseInt, SyntaxRangeAndBases) {
@@ -55,6 +56,14 @@ TEST(ParseUint, AndAtoi) {
   EXPECT_EQ(ParseUint("255", 0, 8).value, 255u);
   EXPECT_EQ(Atoi("0x10").error.value_or(""), "strconv.Atoi: parsing \"0x10\": invalid syntax");
   EXPECT_EQ(Atoi("-12").value, -12);
+  // Go's int is 64 bits wide here.
+  EXPECT_EQ(Atoi("3000000000").value, 3000000000);
+  EXPECT_EQ(Atoi("-9223372036854775808").value, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(Atoi("9223372036854775808").error.value_or(""),
+            "strconv.Atoi: parsing \"9223372036854775808\": value out of range");
+  EXPECT_EQ(ParseUint("18446744073709551615", 10, 0).value, 18446744073709551615u);
+  EXPECT_EQ(ParseUint("18446744073709551616", 10, 0).error.value_or(""),
+            "strconv.ParseUint: parsing \"18446744073709551616\": value out of range");
 }
 
 TEST(ParseFloat, Forms) {
@@ -99,22 +108,5 @@ TEST(ParseBool, AcceptedWords) {
             "strconv.ParseBool: parsing \"yes\": invalid syntax");
 }
 
-TEST(FormatFloat, ShortestInGStyle) {
-  struct Case {
-    double in;
-    int bits;
-    std::string_view want;
-  };
-  const Case cases[] = {
-      {0, 64, "0"},           {1.5, 64, "1.5"},        {100, 64, "100"},
-      {123456, 64, "123456"}, {1e6, 64, "1e+06"},      {1234567, 64, "1.234567e+06"},
-      {0.0001, 64, "0.0001"}, {0.00001, 64, "1e-05"},  {-2.5, 64, "-2.5"},
-      {0.1, 32, "0.1"},       {1e21, 64, "1e+21"},     {3.14159, 64, "3.14159"},
-      {INFINITY, 64, "+Inf"}, {-INFINITY, 64, "-Inf"}, {NAN, 64, "NaN"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.in, c.bits), c.want) << c.in;
-  EXPECT_EQ(FormatFloatFixed(1.5), "1.500000");
-}
-
 }  // namespace
-}  // namespace tq::cli
+}  // namespace tq::lib::gofmt

@@ -1,8 +1,9 @@
-#include "cli/csv.h"
+#include "lib/csv/csv.h"
 
-#include "cli/go_text.h"
+#include "lib/gofmt/space.h"
+#include "lib/gofmt/utf8.h"
 
-namespace tq::cli {
+namespace tq::lib::csv {
 namespace {
 
 // Hands out the lines of the text one by one, the line break kept, "\r\n" folded to "\n" and a
@@ -56,8 +57,8 @@ constexpr char kQuote[] = "extraneous or missing \" in quoted-field";
 
 }  // namespace
 
-CsvRecord ReadCsvRecord(std::string_view text, bool lazy_quotes) {
-  CsvRecord rec;
+Record ReadRecord(std::string_view text, bool lazy_quotes) {
+  Record rec;
   LineReader reader(text);
   std::string storage;
   // Skip empty lines.
@@ -155,14 +156,14 @@ CsvRecord ReadCsvRecord(std::string_view text, bool lazy_quotes) {
   return rec;
 }
 
-std::string WriteCsvRecord(const std::vector<std::string>& fields) {
+std::string WriteRecord(const std::vector<std::string>& fields) {
   auto needs_quotes = [](const std::string& f) {
     if (f.empty()) return false;
     if (f == "\\.") return true;
     for (char c : f) {
       if (c == '\n' || c == '\r' || c == '"' || c == ',') return true;
     }
-    return IsSpaceRune(DecodeRune(f).rune);
+    return gofmt::IsSpace(gofmt::DecodeRune(f).rune);
   };
   std::string out;
   for (size_t n = 0; n < fields.size(); ++n) {
@@ -185,4 +186,4 @@ std::string WriteCsvRecord(const std::vector<std::string>& fields) {
   return out;
 }
 
-}  // namespace tq::cli
+}  // namespace tq::lib::csv

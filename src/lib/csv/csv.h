@@ -1,5 +1,5 @@
 // One record of comma-separated values, read and written with the quoting rules and error texts
-// of list flags ("parse error on line 1, column 3: bare \" in non-quoted-field").
+// of Go's encoding/csv ("parse error on line 1, column 3: bare \" in non-quoted-field").
 #pragma once
 
 #include <optional>
@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tq::cli {
+namespace tq::lib::csv {
 
-struct CsvRecord {
+struct Record {
   std::vector<std::string> fields;
   // "EOF" when the text holds no record (empty or only line breaks).
   std::optional<std::string> error;
@@ -17,9 +17,9 @@ struct CsvRecord {
 
 // Reads the first record of `text`. With `lazy_quotes` a quote may appear in an unquoted field
 // and a stray quote in a quoted field is kept as a character.
-CsvRecord ReadCsvRecord(std::string_view text, bool lazy_quotes = false);
+Record ReadRecord(std::string_view text, bool lazy_quotes = false);
 // Writes one record without the final line break; fields holding a comma, a quote or a line
 // break, or beginning with white space, are quoted with inner quotes doubled.
-std::string WriteCsvRecord(const std::vector<std::string>& fields);
+std::string WriteRecord(const std::vector<std::string>& fields);
 
-}  // namespace tq::cli
+}  // namespace tq::lib::csv

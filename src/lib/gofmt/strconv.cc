@@ -1,15 +1,17 @@
-#include "cli/go_strconv.h"
+#include "lib/gofmt/strconv.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "cli/go_text.h"
+#include "lib/gofmt/quote.h"
 
-namespace tq::cli {
+namespace tq::lib::gofmt {
 namespace {
 
 constexpr char kSyntax[] = "invalid syntax";
@@ -291,7 +293,8 @@ Parsed<uint64_t> ParseUint(std::string_view s, int base, int bit_size) {
   return ParseUintNamed("ParseUint", s, base, bit_size);
 }
 
-Parsed<int64_t> Atoi(std::string_view s) { return ParseIntNamed("Atoi", s, 10, 32); }
+// Go's int has 64 bits on this platform.
+Parsed<int64_t> Atoi(std::string_view s) { return ParseIntNamed("Atoi", s, 10, 64); }
 
 Parsed<double> ParseFloat(std::string_view s, int bit_size) {
   Parsed<double> r;
@@ -329,68 +332,4 @@ Parsed<bool> ParseBool(std::string_view s) {
   return r;
 }
 
-std::string FormatFloat(double value, int bit_size) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  char buf[64];
-  std::to_chars_result res;
-  if (bit_size == 32) {
-    res = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
-                        std::chars_format::scientific);
-  } else {
-    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  }
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  // sci is [-]d[.ddd]e(+|-)xx: split into sign, digits and decimal exponent.
-  bool neg = false;
-  if (!sci.empty() && sci[0] == '-') {
-    neg = true;
-    sci.remove_prefix(1);
-  }
-  size_t epos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, epos)) {
-    if (c != '.') digits += c;
-  }
-  int exp = std::atoi(std::string(sci.substr(epos + 1)).c_str());
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out = neg ? "-" : "";
-  if (digits == "0") return out + "0";
-  if (exp < -4 || exp >= 6) {
-    out += digits[0];
-    if (digits.size() > 1) {
-      out += '.';
-      out += digits.substr(1);
-    }
-    out += 'e';
-    out += exp < 0 ? '-' : '+';
-    int a = exp < 0 ? -exp : exp;
-    if (a < 10) out += '0';
-    out += std::to_string(a);
-    return out;
-  }
-  const int dp = exp + 1;  // digits before the decimal point
-  if (dp <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-dp), '0');
-    out += digits;
-  } else if (static_cast<size_t>(dp) >= digits.size()) {
-    out += digits;
-    out.append(static_cast<size_t>(dp) - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<size_t>(dp));
-    out += '.';
-    out += digits.substr(static_cast<size_t>(dp));
-  }
-  return out;
-}
-
-std::string FormatFloatFixed(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%f", value);
-  return buf;
-}
-
-}  // namespace tq::cli
+}  // namespace tq::lib::gofmt
