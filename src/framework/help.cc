@@ -14,7 +14,8 @@
 #include <thread>
 
 #include "cli/flag_usage.h"
-#include "cli/go_text.h"
+#include "lib/gofmt/space.h"
+#include "lib/gofmt/sprintf.h"
 
 extern char** environ;
 
@@ -89,9 +90,11 @@ std::string FlagsUsageTextForHelp(cli::Command& c, int width) {
   if (!primary.HasFlags() && !request.HasFlags()) return "";
   std::vector<std::string> parts;
   if (primary.HasFlags())
-    parts.push_back(cli::TrimRightSpace(framework::FlagUsagesWrapped(primary, width)));
+    parts.push_back(
+        std::string(lib::gofmt::TrimRightSpace(framework::FlagUsagesWrapped(primary, width))));
   if (request.HasFlags()) {
-    parts.push_back(cli::TrimRightSpace(framework::FlagUsagesWrapped(request, width)));
+    parts.push_back(
+        std::string(lib::gofmt::TrimRightSpace(framework::FlagUsagesWrapped(request, width))));
     const std::string path = c.CommandPath();
     parts.push_back(TrimRightLineFeeds(
         "\n  The template can be customized and used as input for the command.\n\n"
@@ -383,7 +386,9 @@ std::string Help::HelpInheritedFlagsText(cli::Command& c) const {
   cli::FlagSet& inherited = c.InheritedFlags();
   if (!inherited.HasAvailableFlags()) return "";
   return "\nGlobal Flags:\n" +
-         cli::TrimRightSpace(framework::FlagUsagesWrapped(inherited, row_size)) + "\n";
+         std::string(
+             lib::gofmt::TrimRightSpace(framework::FlagUsagesWrapped(inherited, row_size))) +
+         "\n";
 }
 
 void Help::HelpFunc(cli::Command& c, const std::vector<std::string>&) const { Out(HelpText(c)); }
@@ -557,7 +562,7 @@ std::shared_ptr<cli::Command> MakeHelpCommand(cli::Command* root, std::shared_pt
       if (!word.starts_with("-")) unknown = true;
     }
     if (unknown) {
-      c.OutOrStdout() << "Unknown help topic " << cli::FormatListBackquoted(args) << "\n";
+      c.OutOrStdout() << "Unknown help topic " << lib::gofmt::Sprintf("%#q", args) << "\n";
       return root->Usage();
     }
     found.command->InitDefaultHelpFlag();
