@@ -1,0 +1,180 @@
+#include "config/config_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <vector>
+
+#include "config/properties.h"
+#include "config/public_load.h"
+#include "config/write_atomic.h"
+#include "config/yaml_errors.h"
+#include "lib/errors/client_error.h"
+#include "lib/errors/os_errors.h"
+#include "lib/fs/path.h"
+
+namespace tq::config {
+namespace {
+
+using lib::errors::ClientWithMessagef;
+using lib::errors::Error;
+
+// An exclusive advisory lock held for the life of the object.
+class FileLock {
+ public:
+  static lib::errors::Result<std::unique_ptr<FileLock>> Acquire(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return lib::errors::NewPathError("open", path, errno);
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      return lib::errors::NewPathError("flock", path, saved);
+    }
+    return std::unique_ptr<FileLock>(new FileLock(fd));
+  }
+  ~FileLock() { ::close(fd_); }  // closing releases the lock
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// How one stored field follows its profile field, and which property names it.
+struct StoredField {
+  const char* property;  // the property that targets it; empty for none
+  std::function<bool(const V2Profile&, const V2Profile&)> differs;
+  std::function<void(const V2Profile&, PublicConfig&)> copy;
+};
+
+template <typename V, typename S>
+StoredField Field(const char* property, V V2Profile::*from, S PublicConfig::*to) {
+  return {property, [from](const V2Profile& a, const V2Profile& b) { return a.*from != b.*from; },
+          [from, to](const V2Profile& p, PublicConfig& s) { s.*to = p.*from; }};
+}
+
+const std::vector<StoredField>& StoredFields() {
+  static const std::vector<StoredField>* fields = new std::vector<StoredField>{
+      Field("rozuz-id", &V2Profile::rozuz_id, &PublicConfig::rozuz_id),
+      Field("folder-id", &V2Profile::folder_id, &PublicConfig::folder_id),
+      Field("folder-name", &V2Profile::folder_name, &PublicConfig::folder_name),
+      Field("oauth-token", &V2Profile::oauth_token, &PublicConfig::token),
+      Field("impersonate-service-account-id", &V2Profile::impersonate_service_account_id,
+            &PublicConfig::impersonate_service_account_id),
+      Field("no-browser", &V2Profile::no_browser, &PublicConfig::no_browser),
+      Field("format", &V2Profile::output_format, &PublicConfig::output_format),
+      Field("jq", &V2Profile::query, &PublicConfig::jq),
+      Field("federation-endpoint", &V2Profile::federation_endpoint,
+            &PublicConfig::federation_endpoint),
+      Field("compute-default-zone", &V2Profile::compute_default_zone,
+            &PublicConfig::compute_default_zone),
+      Field("instance-service-account", &V2Profile::instance_service_account,
+            &PublicConfig::instance_service_account),
+      Field("fed-auth-browser-skip", &V2Profile::fed_auth_browser_skip,
+            &PublicConfig::fed_auth_browser_skip),
+      Field("federation-id", &V2Profile::federation_id, &PublicConfig::federation_id),
+      Field("userpool-id", &V2Profile::userpool_id, &PublicConfig::userpool_id),
+      Field("username", &V2Profile::username, &PublicConfig::username),
+      Field("", &V2Profile::subject_id, &PublicConfig::subject_id),
+      Field("region", &V2Profile::region, &PublicConfig::region),
+      Field("organization-id", &V2Profile::organization_id, &PublicConfig::organization_id),
+      Field("storage-endpoint", &V2Profile::storage_endpoint, &PublicConfig::storage_endpoint),
+      Field("s3.max-concurrent-requests", &V2Profile::s3, &PublicConfig::s3),
+      Field("s3.max-queue-size", &V2Profile::s3, &PublicConfig::s3),
+      Field("s3.multipart-chunksize", &V2Profile::s3, &PublicConfig::s3),
+      Field("s3.multipart-threshold", &V2Profile::s3, &PublicConfig::s3),
+      Field("service-account-key", &V2Profile::service_account_key,
+            &PublicConfig::service_account_key),
+      Field("user-account-key", &V2Profile::user_account_key, &PublicConfig::user_account_key),
+  };
+  return *fields;
+}
+
+// Copies into `stored` the field that `property` targets, and every other stored field in which
+// `after` differs from `before` (the credentials that setting a credential cleared).
+void CopyChangedFields(const V2Profile& before, const V2Profile& after, std::string_view property,
+                       PublicConfig& stored) {
+  for (const StoredField& f : StoredFields()) {
+    if (property == f.property || f.differs(before, after)) f.copy(after, stored);
+  }
+}
+
+}  // namespace
+
+lib::errors::Result<PublicProfiles> ReadPublicProfiles(lib::fs::FileSystem& fs,
+                                                       const std::string& path) {
+  auto file = fs.Open(path);
+  if (!file.ok()) {
+    if (lib::errors::Is(file.error(), lib::errors::ErrNotExist())) return PublicProfiles{};
+    return ClientWithMessagef(file.error(), "config file '%s' open failed", path);
+  }
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    auto n = (*file)->Read(buffer);
+    if (!n.ok()) {
+      (*file)->Close();
+      return ClientWithMessagef(n.error(), "config file '%s' read failed", path);
+    }
+    if (*n == 0) break;
+    content.append(buffer, *n);
+  }
+  (*file)->Close();
+  auto decoded = DecodePublicProfiles(content);
+  if (!decoded.ok()) {
+    return ClientWithMessagef(LegacyYAMLError(decoded.error(), "config"),
+                              "config file '%s' parse failed", path);
+  }
+  return decoded;
+}
+
+lib::errors::Error SavePublicProfiles(const std::string& path, const PublicProfiles& profiles,
+                                      const ConfigWriter& writer) {
+  auto encoded = EncodePublicProfiles(profiles);
+  if (!encoded.ok()) {
+    return ClientWithMessagef(encoded.error(), "encoding config '%v' failed", path);
+  }
+  if (Error err = writer(path, *encoded)) {
+    return ClientWithMessagef(err, "could not load config from '%v'", path);
+  }
+  return {};
+}
+
+ConfigWriter AtomicConfigWriter(lib::fs::FileSystem& fs) {
+  return [&fs](const std::string& path, std::string_view data) -> Error {
+    if (Error err = fs.MkdirAll(lib::fs::Dir(path), 0700)) return err;
+    return WriteAtomic(fs, path, data, "->");
+  };
+}
+
+lib::errors::Error UpdatePublicProfiles(
+    lib::fs::FileSystem& fs, const std::string& path,
+    const std::function<lib::errors::Error(PublicProfiles&)>& change) {
+  if (Error err = fs.MkdirAll(lib::fs::Dir(path), 0700)) return err;
+  auto lock = FileLock::Acquire(path + ".lock");
+  if (!lock.ok()) return lock.error();
+  auto stored = ReadPublicProfiles(fs, path);
+  if (!stored.ok()) return stored.error();
+  if (Error err = change(*stored)) return err;
+  return SavePublicProfiles(path, *stored, AtomicConfigWriter(fs));
+}
+
+lib::errors::Error SetProfilePropertyInFile(lib::fs::FileSystem& fs, const std::string& path,
+                                            const std::string& profile, std::string_view property,
+                                            std::string_view value) {
+  return UpdatePublicProfiles(fs, path, [&](PublicProfiles& stored) -> Error {
+    PublicConfig* config = stored.Conf(profile);
+    if (config == nullptr) config = &stored.Create(profile);
+    ConvertOptions options;
+    const V2Profile before = ConvertPublicProfile(config, options);
+    V2Profile after = before;
+    if (Error err = SetProperty(fs, after, property, value)) return err;
+    CopyChangedFields(before, after, property, *config);
+    return {};
+  });
+}
+
+}  // namespace tq::config
