@@ -1,15 +1,16 @@
 // Measures process start-up: spawns each command many times and prints the
-// mean and median wall time. Usage: bench_startup [runs]
+// mean, median and minimum wall time in milliseconds, and tq's medians over the hello world's.
+// Usage: bench_startup [runs]
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -36,7 +37,8 @@ double RunOnce(const std::vector<std::string>& argv) {
   return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
-void Measure(const char* label, const std::vector<std::string>& argv, int runs) {
+// Prints the mean, median and minimum of `runs` runs; returns the median.
+double Measure(const char* label, const std::vector<std::string>& argv, int runs) {
   for (int i = 0; i < 5; ++i) RunOnce(argv);  // warm the page cache
   std::vector<double> t;
   for (int i = 0; i < runs; ++i) t.push_back(RunOnce(argv));
@@ -45,6 +47,7 @@ void Measure(const char* label, const std::vector<std::string>& argv, int runs) 
   for (double x : t) sum += x;
   std::printf("%-44s mean %7.2f ms  median %7.2f ms  min %7.2f ms\n", label, sum / runs,
               t[t.size() / 2], t.front());
+  return t[t.size() / 2];
 }
 
 }  // namespace
@@ -52,9 +55,12 @@ void Measure(const char* label, const std::vector<std::string>& argv, int runs) 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 100;
   const std::string dir = TQ_BENCH_DIR;
-  Measure("C++ hello world", {dir + "/bench_hello"}, runs);
-  Measure("tq version", {TQ_BIN, "version"}, runs);
-  Measure("tq --help", {TQ_BIN, "--help"}, runs);
+  const double hello = Measure("C++ hello world", {dir + "/bench_hello"}, runs);
+  const double version = Measure("tq version", {TQ_BIN, "version"}, runs);
+  const double help = Measure("tq --help", {TQ_BIN, "--help"}, runs);
+  const double compute_help = Measure("tq compute --help", {TQ_BIN, "compute", "--help"}, runs);
+  std::printf("median over hello world: version %.1fx, --help %.1fx, compute --help %.1fx\n",
+              version / hello, help / hello, compute_help / hello);
   Measure("every schema class linked, nothing done", {dir + "/bench_schema_all"}, runs);
   Measure("every schema class linked, one type built",
           {dir + "/bench_schema_all", "tarvon.rozuz.compute.v1.Instance"}, runs);

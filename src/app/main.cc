@@ -1,28 +1,26 @@
-// Process entry of tq.
+// Process entry of tq: one environment for the whole process, the agent front end, the run.
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
 
-namespace {
-
-constexpr const char kVersion[] = "1.52.0";
-
-constexpr const char kUsage[] =
-    "Usage:\n"
-    "  tq [command]\n"
-    "\n"
-    "Flags:\n"
-    "  -h, --help      help for tq\n"
-    "  -v, --version   version for tq\n";
-
-}  // namespace
+#include "app/environment.h"
+#include "app/runner.h"
+#include "app/seams.h"
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "version") == 0 || std::strcmp(argv[1], "--version") == 0 ||
-                    std::strcmp(argv[1], "-v") == 0)) {
-    std::printf("Tarvon Rozuz CLI %s linux/amd64\n", kVersion);
-    return 0;
+  auto env = tq::app::PublicEnvironment(tq::app::ProcessArgs(argc, argv));
+  if (!env.ok()) {
+    if (argc >= 2 && std::string(argv[1]) == "--agent") {
+      return tq::app::seams::WriteAgentFailure(std::cout, env.error());
+    }
+    std::cout << tq::app::InitialiseError(env.error());
+    std::cout.flush();
+    return 1;
   }
-  std::fputs(kUsage, stdout);
-  return argc >= 2 && std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0 ? 1
-                                                                                               : 0;
+  const tq::app::TreeBuilder builder = tq::app::PublicTreeBuilder();
+  int code = tq::app::seams::Process(
+      *env, [&builder](tq::app::Environment& e) { return tq::app::Run(e, builder); });
+  std::cout.flush();
+  std::cerr.flush();
+  return code;
 }

@@ -1,0 +1,35 @@
+#include "app/prune.h"
+
+#include "app/routing.h"
+#include "commands/roots/service_roots.h"
+
+namespace tq::app {
+
+bool NamesServiceRoot(const std::string& word) {
+  for (const commands::roots::ServiceRoot& row : commands::roots::ServiceRoots()) {
+    if (row.word == word) return true;
+    for (const std::string& alias : row.aliases) {
+      if (alias == word) return true;
+    }
+  }
+  return false;
+}
+
+void PruneUnreachedRoots(framework::Command& root, const std::vector<std::string>& positional) {
+  if (positional.empty()) return;
+  const std::string& first = positional.front();
+  const framework::Command* keep = nullptr;
+  if (NamesServiceRoot(first)) {
+    keep = FindSubcommand(root, first);
+    if (keep == nullptr) return;
+  } else if (first != "version") {
+    return;
+  }
+  framework::CommandList children;
+  for (const framework::CommandPtr& child : root.sub_commands) {
+    if (child.get() == keep || child->main_command_tree.empty()) children.push_back(child);
+  }
+  root.sub_commands = std::move(children);
+}
+
+}  // namespace tq::app

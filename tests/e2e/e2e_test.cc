@@ -1,0 +1,223 @@
+// Runs the built tq with a temporary HOME and compares its standard output, standard error
+// and exit code. Golden files live in testdata/; TQ_UPDATE_GOLDEN=1 rewrites them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TempHome {
+ public:
+  TempHome() {
+    std::string pattern = (fs::temp_directory_path() / "tq_e2e_XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+  }
+  ~TempHome() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Runs `argv` with exactly the variables in `vars` (a variable mapped to nullopt is left out).
+Outcome Spawn(const std::vector<std::string>& argv,
+              const std::map<std::string, std::optional<std::string>>& vars) {
+  TempHome scratch;
+  const std::string out_path = scratch.path() + "/out";
+  const std::string err_path = scratch.path() + "/err";
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : vars) {
+    if (value) env_strings.push_back(name + "=" + *value);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (std::string& a : args) argp.push_back(a.data());
+  argp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  Outcome outcome;
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return outcome;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.out = ReadFile(out_path);
+  outcome.err = ReadFile(err_path);
+  return outcome;
+}
+
+// tq with a fresh HOME and no other variables but PATH.
+Outcome RunTq(const std::vector<std::string>& args, const std::string& home) {
+  std::vector<std::string> argv = {TQ_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(argv, {{"HOME", home}, {"PATH", "/usr/bin:/bin"}});
+}
+
+// The golden text, or the new text written when TQ_UPDATE_GOLDEN is set.
+std::string Golden(const std::string& name, const std::string& got) {
+  const fs::path path = fs::path(TQ_E2E_TESTDATA) / name;
+  if (const char* update = std::getenv("TQ_UPDATE_GOLDEN"); update != nullptr && *update) {
+    std::ofstream(path, std::ios::binary) << got;
+  }
+  return ReadFile(path);
+}
+
+constexpr char kVersionLine[] = "Tarvon Rozuz CLI 1.52.0 linux/amd64\n";
+
+TEST(E2ETest, Commands) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;  // "@file" names a golden file
+    std::string err;
+  };
+  const Case cases[] = {
+      {"version", {"version"}, 0, kVersionLine, ""},
+      {"--version", {"--version"}, 0, kVersionLine, ""},
+      {"version --semantic", {"version", "--semantic"}, 0, "1.52.0\n", ""},
+      {"syntax 1",
+       {"--syntax", "1", "compute", "instance", "list"},
+       1,
+       "",
+       "ERROR: this binary only supports CLI syntax 2. For legacy syntax use the main tq CLI.\n"},
+      {"syntax 3", {"--syntax", "3", "compute"}, 1, "", "ERROR: --syntax must be 1 or 2\n"},
+      {"unknown command",
+       {"compute", "foo"},
+       1,
+       "",
+       "ERROR: execute command: Unknown command 'foo'\nSee 'tq compute -h' for help and "
+       "examples.\n"},
+      {"routing failure",
+       {"compute", "--config"},
+       1,
+       "",
+       "ERROR: initialize failed: parse global flags: flag needs an argument: --config\n\n"},
+      {"--help", {"--help"}, 0, "@help.golden", ""},
+      {"compute --help", {"compute", "--help"}, 0, "@compute_help.golden", ""},
+      // The help command adds the global flags that the help flag leaves out.
+      {"help compute", {"help", "compute"}, 0, "@help_compute.golden", ""},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    Outcome got = RunTq(c.args, home.path());
+    EXPECT_EQ(got.code, c.code) << c.name << "\n" << got.err;
+    const std::string want_out = c.out.starts_with("@") ? Golden(c.out.substr(1), got.out) : c.out;
+    EXPECT_EQ(got.out, want_out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+  }
+}
+
+TEST(E2ETest, ConfiguredCommandTreeVersion) {
+  TempHome home;
+  fs::create_directories(fs::path(home.path()) / ".config/tarvon-rozuz");
+  std::ofstream(fs::path(home.path()) / ".config/tarvon-rozuz/config.yaml")
+      << "services:\n  compute:\n    version: v1\n";
+  // The version word goes in after the service word; this build has no v1 tree of compute, so
+  // the parser reports the word it cannot find.
+  Outcome got = RunTq({"compute", "instance", "list"}, home.path());
+  EXPECT_EQ(got.code, 1);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err,
+            "ERROR: execute command: Unknown command 'v1 instance list'\nSee 'tq compute -h' "
+            "for help and examples.\n");
+}
+
+TEST(E2ETest, EmptyHomeFallsBackToTheAccount) {
+  if (::getpwuid(::getuid()) == nullptr) GTEST_SKIP() << "the account has no home folder";
+  Outcome got = RunTq({"version"}, "");
+  EXPECT_EQ(got.code, 0) << got.err;
+  EXPECT_EQ(got.out, kVersionLine);
+}
+
+// A user id without an account record, so that no home folder can be found.
+std::optional<uid_t> UnknownUid() {
+  for (uid_t uid = 54321; uid < 54400; ++uid) {
+    if (::getpwuid(uid) == nullptr) return uid;
+  }
+  return std::nullopt;
+}
+
+TEST(E2ETest, NoHomeFolder) {
+  std::vector<std::string> prefix;
+  uid_t uid = ::getuid();
+  if (::getpwuid(uid) != nullptr) {
+    std::optional<uid_t> unknown = UnknownUid();
+    if (::geteuid() != 0 || !unknown || !fs::exists("/usr/bin/setpriv")) {
+      GTEST_SKIP() << "needs root and setpriv to run without an account record";
+    }
+    uid = *unknown;
+    prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+              "--regid=" + std::to_string(uid), "--clear-groups"};
+  }
+  const std::string cause =
+      "create public environment: user home dir: $HOME is not defined; "
+      "user: unknown userid " +
+      std::to_string(uid);
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> home;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"version"}, "", "ERROR: initialize failed: " + cause + "\n"},
+      {{"version"}, std::nullopt, "ERROR: initialize failed: " + cause + "\n"},
+      // "--agent" only counts as the first argument.
+      {{"version", "--agent"}, "", "ERROR: initialize failed: " + cause + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = prefix;
+    argv.push_back(TQ_BIN);
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Outcome got = Spawn(argv, {{"HOME", c.home}, {"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(got.code, 1);
+    EXPECT_EQ(got.out, c.out);
+    EXPECT_EQ(got.err, "");
+  }
+}
+
+}  // namespace
