@@ -67,3 +67,20 @@ lib::errors::Result<ResourceBoundaries> DecodeResourceBoundaries(const DocNode& 
 }
 
 }  // namespace tq::config
+
+namespace tq::config {
+
+lib::yaml::Node BoundaryToYaml(const ResourceBoundary& b) {
+  using lib::yaml::Node;
+  Node m = Node::Mapping();
+  if (b.resource) {
+    Node r = Node::Mapping();
+    r.Add("type", Node::CompatString(b.resource->type));
+    r.Add("id", Node::CompatString(b.resource->id));
+    m.Add("resource", std::move(r));
+  }
+  if (!b.scope.empty()) m.Add("scope", Node::CompatString(b.scope));
+  return m;
+}
+
+}  // namespace tq::config

@@ -7,6 +7,7 @@
 
 #include "config/yaml_doc.h"
 #include "lib/errors/result.h"
+#include "lib/yaml/node.h"
 
 namespace tq::config {
 
@@ -29,5 +30,8 @@ using ResourceBoundaries = std::vector<ResourceBoundary>;
 // "resource-boundaries must be a non-empty list" (also for null) and
 // "resource-boundaries[i]: <why>".
 lib::errors::Result<ResourceBoundaries> DecodeResourceBoundaries(const DocNode& node);
+
+// One boundary as written in a profile: `resource` {type, id} and `scope`, each when set.
+lib::yaml::Node BoundaryToYaml(const ResourceBoundary& b);
 
 }  // namespace tq::config

@@ -15,41 +15,6 @@ using lib::yaml::Node;
 Node Text(const std::string& s) { return Node::CompatString(s); }
 Node Int(int64_t v) { return Node::Plain(std::to_string(v)); }
 
-// Any value as read, written back as it was.
-Node FromDoc(const DocNode& doc) {
-  switch (doc.kind) {
-    case DocNode::Kind::kNull:
-      return Node::Null();
-    case DocNode::Kind::kScalar:
-      return doc.plain ? Node::Plain(doc.value) : Node::String(doc.value);
-    case DocNode::Kind::kSequence: {
-      Node seq = Node::Sequence();
-      for (const DocNode& item : doc.content) seq.Append(FromDoc(item));
-      return seq;
-    }
-    case DocNode::Kind::kMapping: {
-      Node map = Node::Mapping();
-      for (size_t i = 0; i < doc.MapSize(); ++i) {
-        map.Add(FromDoc(doc.Key(i)), FromDoc(doc.Value(i)));
-      }
-      return map;
-    }
-  }
-  return Node::Null();
-}
-
-Node BoundaryNode(const ResourceBoundary& b) {
-  Node m = Node::Mapping();
-  if (b.resource) {
-    Node r = Node::Mapping();
-    r.Add("type", Text(b.resource->type));
-    r.Add("id", Text(b.resource->id));
-    m.Add("resource", std::move(r));
-  }
-  if (!b.scope.empty()) m.Add("scope", Text(b.scope));
-  return m;
-}
-
 void OptionalInt(Decoder& d, const DocNode& v, std::optional<int64_t>& out) {
   if (v.IsNull()) {
     out.reset();
@@ -139,7 +104,7 @@ Node EncodeProfile(const PrivateProfile& p) {
   Node m = Node::Mapping();
   if (!p.resource_boundaries.empty()) {
     Node seq = Node::Sequence();
-    for (const ResourceBoundary& b : p.resource_boundaries) seq.Append(BoundaryNode(b));
+    for (const ResourceBoundary& b : p.resource_boundaries) seq.Append(BoundaryToYaml(b));
     m.Add("resource-boundaries", std::move(seq));
   }
   if (!p.user.empty()) m.Add("user", Text(p.user));
@@ -153,7 +118,7 @@ Node EncodeProfile(const PrivateProfile& p) {
   if (!p.output_format.empty()) m.Add("format", Text(p.output_format));
   if (!p.extensions.empty()) {
     Node ext = Node::Mapping();
-    for (const auto& [name, value] : p.extensions) ext.Add(Text(name), FromDoc(value));
+    for (const auto& [name, value] : p.extensions) ext.Add(Text(name), DocToYaml(value));
     m.Add("extensions", std::move(ext));
   }
   return m;

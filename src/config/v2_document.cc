@@ -82,27 +82,6 @@ constexpr ProfileField kProfileFields[] = {
 
 Node Text(const std::string& s) { return Node::CompatString(s); }
 
-Node FromDoc(const DocNode& doc) {
-  switch (doc.kind) {
-    case DocNode::Kind::kNull:
-      return Node::Null();
-    case DocNode::Kind::kScalar:
-      return doc.plain ? Node::Plain(doc.value) : Node::String(doc.value);
-    case DocNode::Kind::kSequence: {
-      Node seq = Node::Sequence();
-      for (const DocNode& item : doc.content) seq.Append(FromDoc(item));
-      return seq;
-    }
-    case DocNode::Kind::kMapping: {
-      Node map = Node::Mapping();
-      for (size_t i = 0; i < doc.MapSize(); ++i)
-        map.Add(FromDoc(doc.Key(i)), FromDoc(doc.Value(i)));
-      return map;
-    }
-  }
-  return Node::Null();
-}
-
 Node EncodeS3(const V2S3Config& s3) {
   Node m = Node::Mapping();
   if (!s3.multipart_chunksize.empty()) m.Add("multipart-chunksize", Text(s3.multipart_chunksize));
@@ -111,18 +90,6 @@ Node EncodeS3(const V2S3Config& s3) {
     m.Add("max-concurrent-requests", Node::Plain(std::to_string(s3.max_concurrent_requests)));
   }
   if (s3.max_queue_size) m.Add("max-queue-size", Node::Plain(std::to_string(s3.max_queue_size)));
-  return m;
-}
-
-Node BoundaryNode(const ResourceBoundary& b) {
-  Node m = Node::Mapping();
-  if (b.resource) {
-    Node r = Node::Mapping();
-    r.Add("type", Text(b.resource->type));
-    r.Add("id", Text(b.resource->id));
-    m.Add("resource", std::move(r));
-  }
-  if (!b.scope.empty()) m.Add("scope", Text(b.scope));
   return m;
 }
 
@@ -152,7 +119,7 @@ Node EncodeProfile(const V2Profile& p) {
       case F::kBoundaries:
         if (p.resource_boundaries && !p.resource_boundaries->empty()) {
           Node seq = Node::Sequence();
-          for (const ResourceBoundary& b : *p.resource_boundaries) seq.Append(BoundaryNode(b));
+          for (const ResourceBoundary& b : *p.resource_boundaries) seq.Append(BoundaryToYaml(b));
           m.Add(f.key, std::move(seq));
         }
         break;
@@ -162,7 +129,7 @@ Node EncodeProfile(const V2Profile& p) {
       case F::kExtensions:
         if (!p.extensions.empty()) {
           Node ext = Node::Mapping();
-          for (const auto& [name, value] : p.extensions) ext.Add(Text(name), FromDoc(value));
+          for (const auto& [name, value] : p.extensions) ext.Add(Text(name), DocToYaml(value));
           m.Add(f.key, std::move(ext));
         }
         break;

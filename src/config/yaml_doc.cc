@@ -147,3 +147,29 @@ lib::errors::Result<DocNode> ParseYAML(std::string_view text) {
 }
 
 }  // namespace tq::config
+
+namespace tq::config {
+
+lib::yaml::Node DocToYaml(const DocNode& doc) {
+  using lib::yaml::Node;
+  switch (doc.kind) {
+    case DocNode::Kind::kNull:
+      return Node::Null();
+    case DocNode::Kind::kScalar:
+      return doc.plain ? Node::Plain(doc.value) : Node::String(doc.value);
+    case DocNode::Kind::kSequence: {
+      Node seq = Node::Sequence();
+      for (const DocNode& item : doc.content) seq.Append(DocToYaml(item));
+      return seq;
+    }
+    case DocNode::Kind::kMapping: {
+      Node map = Node::Mapping();
+      for (size_t i = 0; i < doc.MapSize(); ++i)
+        map.Add(DocToYaml(doc.Key(i)), DocToYaml(doc.Value(i)));
+      return map;
+    }
+  }
+  return Node::Null();
+}
+
+}  // namespace tq::config

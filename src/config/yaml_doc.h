@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/errors/result.h"
+#include "lib/yaml/node.h"
 
 namespace tq::config {
 
@@ -34,5 +35,9 @@ struct DocNode {
 // Parses the first document of `text`. An empty text gives a null node. A syntax error reads
 // "yaml: line N: <reason>".
 lib::errors::Result<DocNode> ParseYAML(std::string_view text);
+
+// The node as read, for writing back unchanged: quoted scalars stay strings, plain ones keep
+// their spelling.
+lib::yaml::Node DocToYaml(const DocNode& doc);
 
 }  // namespace tq::config
