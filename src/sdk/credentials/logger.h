@@ -27,6 +27,13 @@ class Logger {
   virtual void Log(LogLevel level, std::string_view message, std::vector<LogField> fields) = 0;
 };
 
+// A credential that takes the run's logger when the SDK is built.
+class LogInjector {
+ public:
+  virtual ~LogInjector() = default;
+  virtual void InjectLogger(std::shared_ptr<Logger> logger) = 0;
+};
+
 // A logger that discards everything.
 std::shared_ptr<Logger> DiscardLogger();
 

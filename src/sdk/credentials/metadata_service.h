@@ -20,7 +20,8 @@ namespace tq::sdk::credentials {
 // TQ_METADATA_ADDR when set and not empty, else "169.254.169.254:80".
 std::string GetMetadataServiceAddr();
 
-class MetadataServiceCredentialProvider final : public NonExchangeableCredentials {
+class MetadataServiceCredentialProvider final : public NonExchangeableCredentials,
+                                                public LogInjector {
  public:
   struct Options {
     std::shared_ptr<lib::clock::Clock> clock;  // null: the system clock
@@ -42,7 +43,8 @@ class MetadataServiceCredentialProvider final : public NonExchangeableCredential
   // one. The reported expiry is at most a minute ahead, and now during the
   // token's last minute.
   Result<CredentialsToken> IAMToken(const Context& ctx) override;
-  void InjectLogger(std::shared_ptr<Logger> logger);
+  // Null: discard.
+  void InjectLogger(std::shared_ptr<Logger> logger) override;
   // Ends the refresh task and waits for it; idempotent.
   void Stop();
 

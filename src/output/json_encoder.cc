@@ -1,0 +1,638 @@
+#include "output/json_encoder.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "lib/gofmt/duration.h"
+#include "lib/gofmt/number.h"
+#include "lib/gofmt/quote.h"
+#include "lib/gofmt/time_format.h"
+#include "lib/gofmt/utf8.h"
+#include "output/go_json.h"
+#include "output/proto_json.h"
+#include "schema/pool.h"
+
+namespace tq::output {
+
+namespace pb = google::protobuf;
+using FD = pb::FieldDescriptor;
+using lib::errors::Error;
+using lib::errors::Errorf;
+
+namespace {
+
+bool IsWrapper(const pb::Descriptor* d) {
+  return d->file()->name() == "google/protobuf/wrappers.proto";
+}
+
+// The value form of a well-known message in a view-backed result; false when
+// the type has none.
+bool AppendValueForm(std::string* out, const pb::Message& m, Error* err) {
+  const pb::Descriptor* d = m.GetDescriptor();
+  const pb::Reflection* r = m.GetReflection();
+  const std::string& name = d->full_name();
+  if (name == "google.protobuf.Timestamp") {
+    int64_t s = r->GetInt64(m, d->FindFieldByName("seconds"));
+    lib::gofmt::WallTime t{std::chrono::seconds(s)};
+    AppendGoString(out, lib::gofmt::FormatTime(lib::gofmt::InUtc(t), lib::gofmt::kRfc3339), true);
+    return true;
+  }
+  if (name == "google.protobuf.Duration") {
+    int64_t s = r->GetInt64(m, d->FindFieldByName("seconds"));
+    int32_t n = r->GetInt32(m, d->FindFieldByName("nanos"));
+    std::chrono::nanoseconds span = std::chrono::seconds(s) + std::chrono::nanoseconds(n);
+    AppendGoString(out, lib::gofmt::DurationString(span), true);
+    return true;
+  }
+  if (name == "google.type.TimeOfDay") {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%02d:%02d:%02d", r->GetInt32(m, d->FindFieldByName("hours")),
+             r->GetInt32(m, d->FindFieldByName("minutes")),
+             r->GetInt32(m, d->FindFieldByName("seconds")));
+    AppendGoString(out, buf, true);
+    return true;
+  }
+  if (name == "google.protobuf.Empty") {
+    out->append("null");
+    return true;
+  }
+  if (IsWrapper(d)) {
+    const FD* f = d->FindFieldByName("value");
+    switch (f->cpp_type()) {
+      case FD::CPPTYPE_INT32:
+        out->append(std::to_string(r->GetInt32(m, f)));
+        break;
+      case FD::CPPTYPE_UINT32:
+        out->append(std::to_string(r->GetUInt32(m, f)));
+        break;
+      case FD::CPPTYPE_INT64:
+        out->append(std::to_string(r->GetInt64(m, f)));
+        break;
+      case FD::CPPTYPE_UINT64:
+        out->append(std::to_string(r->GetUInt64(m, f)));
+        break;
+      case FD::CPPTYPE_FLOAT:
+        out->append(EsFloat(r->GetFloat(m, f), 32));
+        break;
+      case FD::CPPTYPE_DOUBLE:
+        out->append(EsFloat(r->GetDouble(m, f), 64));
+        break;
+      case FD::CPPTYPE_BOOL:
+        out->append(r->GetBool(m, f) ? "true" : "false");
+        break;
+      default: {
+        std::string s = r->GetString(m, f);
+        AppendGoString(out, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
+      }
+    }
+    return true;
+  }
+  if (name == "google.protobuf.Struct" || name == "google.protobuf.Value" ||
+      name == "google.protobuf.ListValue" || name == "google.protobuf.Any" ||
+      name == "google.rpc.Status") {
+    std::string json;
+    *err = AppendProtoJson(&json, m, {});
+    out->append(EscapeHtml(json));
+    return true;
+  }
+  return false;
+}
+
+class Walker {
+ public:
+  Walker(std::string* out, const JSONEncoder& enc, bool view) : out_(out), enc_(enc), view_(view) {}
+
+  Error Message(const pb::Message& m) {
+    const pb::Descriptor* d = m.GetDescriptor();
+    if (d->full_name() == "google.protobuf.Any") {
+      std::string json;
+      if (Error err = AppendProtoJson(&json, m, {})) return Errorf("marshal Any: %w", err);
+      out_->append(json);
+      return nullptr;
+    }
+    out_->push_back('{');
+    bool first = true;
+    for (int i = 0; i < d->field_count(); ++i) {
+      const FD* f = d->field(i);
+      if (!FieldEmitted(m, f)) continue;
+      if (!first) out_->push_back(',');
+      first = false;
+      AppendGoString(out_, f->name(), true);
+      out_->push_back(':');
+      if (Error err = Field(m, f)) return err;
+    }
+    out_->push_back('}');
+    return nullptr;
+  }
+
+ private:
+  Error Field(const pb::Message& m, const FD* f) {
+    const pb::Reflection* r = m.GetReflection();
+    if (f->is_map()) {
+      out_->push_back('{');
+      bool first = true;
+      const FD* vf = f->message_type()->map_value();
+      for (const pb::Message* e : SortedMapEntries(m, f)) {
+        if (!first) out_->push_back(',');
+        first = false;
+        AppendGoString(out_, MapKeyText(*e), true);
+        out_->push_back(':');
+        if (Error err = Single(*e, vf, false)) return err;
+      }
+      out_->push_back('}');
+      return nullptr;
+    }
+    if (f->is_repeated()) {
+      out_->push_back('[');
+      for (int i = 0; i < r->FieldSize(m, f); ++i) {
+        if (i > 0) out_->push_back(',');
+        if (Error err = Element(m, f, i)) return err;
+      }
+      out_->push_back(']');
+      return nullptr;
+    }
+    return Single(m, f, view_);
+  }
+
+  void Int64(const std::string& digits) {
+    if (enc_.quote_int64) out_->push_back('"');
+    out_->append(digits);
+    if (enc_.quote_int64) out_->push_back('"');
+  }
+
+  void Float(double v, int bits) {
+    if (std::isnan(v)) {
+      out_->append("\"NaN\"");
+    } else if (std::isinf(v)) {
+      out_->append(v > 0 ? "\"Infinity\"" : "\"-Infinity\"");
+    } else {
+      out_->append(WalkFloat(v, bits, enc_.fixed_float));
+    }
+  }
+
+  void Enum(const FD* f, int number) {
+    const pb::EnumValueDescriptor* v = f->enum_type()->FindValueByNumber(number);
+    if (v != nullptr) {
+      AppendGoString(out_, v->name(), true);
+    } else {
+      out_->append(std::to_string(number));
+    }
+  }
+
+  Error Nested(const pb::Message& m, bool value_forms) {
+    if (value_forms) {
+      Error err;
+      if (AppendValueForm(out_, m, &err)) return err;
+    }
+    return Message(m);
+  }
+
+  Error Element(const pb::Message& m, const FD* f, int i) {
+    const pb::Reflection* r = m.GetReflection();
+    switch (f->cpp_type()) {
+      case FD::CPPTYPE_INT32:
+        out_->append(std::to_string(r->GetRepeatedInt32(m, f, i)));
+        break;
+      case FD::CPPTYPE_UINT32:
+        out_->append(std::to_string(r->GetRepeatedUInt32(m, f, i)));
+        break;
+      case FD::CPPTYPE_INT64:
+        Int64(std::to_string(r->GetRepeatedInt64(m, f, i)));
+        break;
+      case FD::CPPTYPE_UINT64:
+        Int64(std::to_string(r->GetRepeatedUInt64(m, f, i)));
+        break;
+      case FD::CPPTYPE_FLOAT:
+        Float(r->GetRepeatedFloat(m, f, i), 32);
+        break;
+      case FD::CPPTYPE_DOUBLE:
+        Float(r->GetRepeatedDouble(m, f, i), 64);
+        break;
+      case FD::CPPTYPE_BOOL:
+        out_->append(r->GetRepeatedBool(m, f, i) ? "true" : "false");
+        break;
+      case FD::CPPTYPE_STRING: {
+        std::string s = r->GetRepeatedString(m, f, i);
+        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
+        break;
+      }
+      case FD::CPPTYPE_ENUM:
+        Enum(f, r->GetRepeatedEnumValue(m, f, i));
+        break;
+      case FD::CPPTYPE_MESSAGE:
+        if (Error err = Nested(r->GetRepeatedMessage(m, f, i), view_)) {
+          return Errorf("marshal list element %d of %s: %w", i, f->full_name(), err);
+        }
+        break;
+    }
+    return nullptr;
+  }
+
+  Error Single(const pb::Message& m, const FD* f, bool value_forms) {
+    const pb::Reflection* r = m.GetReflection();
+    switch (f->cpp_type()) {
+      case FD::CPPTYPE_INT32:
+        out_->append(std::to_string(r->GetInt32(m, f)));
+        break;
+      case FD::CPPTYPE_UINT32:
+        out_->append(std::to_string(r->GetUInt32(m, f)));
+        break;
+      case FD::CPPTYPE_INT64:
+        Int64(std::to_string(r->GetInt64(m, f)));
+        break;
+      case FD::CPPTYPE_UINT64:
+        Int64(std::to_string(r->GetUInt64(m, f)));
+        break;
+      case FD::CPPTYPE_FLOAT:
+        Float(r->GetFloat(m, f), 32);
+        break;
+      case FD::CPPTYPE_DOUBLE:
+        Float(r->GetDouble(m, f), 64);
+        break;
+      case FD::CPPTYPE_BOOL:
+        out_->append(r->GetBool(m, f) ? "true" : "false");
+        break;
+      case FD::CPPTYPE_STRING: {
+        std::string s = r->GetString(m, f);
+        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
+        break;
+      }
+      case FD::CPPTYPE_ENUM:
+        Enum(f, r->GetEnumValue(m, f));
+        break;
+      case FD::CPPTYPE_MESSAGE: {
+        Error err = Nested(r->GetMessage(m, f), value_forms);
+        if (err && value_forms) return Errorf("%s: %w", f->full_name(), err);
+        return err;
+      }
+    }
+    return nullptr;
+  }
+
+  std::string* out_;
+  const JSONEncoder& enc_;
+  bool view_;
+};
+
+Error WalkMessage(std::string* out, const pb::Message* m, const JSONEncoder& enc, bool view) {
+  if (m == nullptr) {
+    out->append("{}");
+    return nullptr;
+  }
+  Walker w(out, enc, view);
+  return w.Message(*m);
+}
+
+Error AppendFallback(std::string* out, const Result& value) {
+  switch (value.kind()) {
+    case Result::Kind::kNone:
+      out->append("null");
+      return nullptr;
+    case Result::Kind::kText:
+      if (!lib::gofmt::ValidUtf8(value.text())) {
+        return lib::errors::New("json: invalid UTF-8 in string: " +
+                                lib::gofmt::Quote(value.text()));
+      }
+      AppendGoString(out, value.text(), false);
+      return nullptr;
+    case Result::Kind::kTextList: {
+      out->push_back('[');
+      for (size_t i = 0; i < value.texts().size(); ++i) {
+        if (i > 0) out->push_back(',');
+        AppendGoString(out, value.texts()[i], false);
+      }
+      out->push_back(']');
+      return nullptr;
+    }
+    case Result::Kind::kBytes:
+      AppendGoString(out, Base64(value.text()), false);
+      return nullptr;
+    case Result::Kind::kInt:
+      out->append(std::to_string(value.int_value()));
+      return nullptr;
+    case Result::Kind::kUint:
+      out->append(std::to_string(value.uint_value()));
+      return nullptr;
+    case Result::Kind::kFloat: {
+      double v = value.float_value();
+      if (std::isnan(v) || std::isinf(v)) {
+        return lib::errors::New("json: unsupported value: " + lib::gofmt::FormatFloat(v, 'g', -1));
+      }
+      out->append(EsFloat(v, 64));
+      return nullptr;
+    }
+    case Result::Kind::kBool:
+      out->append(value.bool_value() ? "true" : "false");
+      return nullptr;
+    case Result::Kind::kGeneric:
+      AppendGenericJson(out, value.generic());
+      return nullptr;
+    case Result::Kind::kCustom: {
+      const auto* own = value.As<JsonMarshaler>();
+      if (own == nullptr) {
+        return lib::errors::New("json: unsupported type: " + value.TypeName());
+      }
+      auto json = own->MarshalJSON();
+      if (!json.ok()) {
+        return Errorf("json: error calling MarshalJSON for type %s: %w", value.TypeName(),
+                      json.error());
+      }
+      auto compact = CompactJson(*json);
+      if (!compact.ok()) {
+        return Errorf("json: error calling MarshalJSON for type %s: %w", value.TypeName(),
+                      compact.error());
+      }
+      out->append(*compact);
+      return nullptr;
+    }
+    case Result::Kind::kMessage:
+    case Result::Kind::kMessageList: {
+      // Messages reach the fall-back writer only inside a list led by a null
+      // element: written as the generated records they stand for.
+      out->push_back('[');
+      for (size_t i = 0; i < value.messages().size(); ++i) {
+        if (i > 0) out->push_back(',');
+        const MessagePtr& m = value.messages()[i];
+        if (m == nullptr) {
+          out->append("null");
+        } else if (Error err = AppendGoRecordJson(out, *m)) {
+          return err;
+        }
+      }
+      out->push_back(']');
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+lib::errors::Result<std::string> CompactJson(std::string_view json) {
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(json);
+  } catch (const nlohmann::json::exception& e) {
+    return lib::errors::New(e.what());
+  }
+  // Strip insignificant blanks without touching string contents.
+  std::string out;
+  bool in_string = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    char c = json[i];
+    if (in_string) {
+      out.push_back(c);
+      if (c == '\\') {
+        out.push_back(json[++i]);
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+      out.push_back(c);
+    } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+lib::errors::Result<std::string> JSONEncoder::EncodeRaw(const Result& value) const {
+  std::string out;
+  bool view = value.view() == View::kView;
+  if (value.kind() == Result::Kind::kMessageList) {
+    const auto& items = value.messages();
+    if (items.empty()) return std::string("[]");
+    if (items.front() == nullptr) {
+      if (Error err = AppendFallback(&out, value)) return err;
+      return out;
+    }
+    out.push_back('[');
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      if (Error err = WalkMessage(&out, items[i].get(), *this, view)) {
+        return Errorf("marshal slice element %d: %w", i, err);
+      }
+    }
+    out.push_back(']');
+    return out;
+  }
+  if (value.kind() == Result::Kind::kMessage) {
+    if (Error err = WalkMessage(&out, value.message().get(), *this, view)) {
+      return Errorf("proto-aware marshal: %w", err);
+    }
+    return out;
+  }
+  if (value.kind() == Result::Kind::kTextList && value.texts().empty()) return std::string("[]");
+  if (value.kind() == Result::Kind::kBytes && value.text().empty()) return std::string("[]");
+  if (Error err = AppendFallback(&out, value)) return err;
+  return out;
+}
+
+lib::errors::Result<std::string> JSONEncoder::Encode(const Result& value) const {
+  auto raw = EncodeRaw(value);
+  if (!raw.ok()) return raw.error();
+  std::string out;
+  if (Error err = IndentJson(*raw, &out)) return Errorf("indent json: %w", err);
+  return out;
+}
+
+JSONEncoder NewJSONEncoder() { return JSONEncoder{.quote_int64 = true, .fixed_float = false}; }
+
+JSONEncoder NewYAMLSourceJSONEncoder() {
+  return JSONEncoder{.quote_int64 = false, .fixed_float = true};
+}
+
+lib::errors::Result<nlohmann::json> MarshalToJSONValue(const Result& value) {
+  auto raw = NewJSONEncoder().EncodeRaw(value);
+  if (!raw.ok()) return raw.error();
+  try {
+    return nlohmann::json::parse(*raw);
+  } catch (const nlohmann::json::exception& e) {
+    return Errorf("unmarshal proto-aware json: %w", lib::errors::New(e.what()));
+  }
+}
+
+namespace {
+
+class RecordWriter {
+ public:
+  RecordWriter(std::string* out, const MessageOverlay& overlay) : out_(out), overlay_(overlay) {}
+
+  Error Message(const pb::Message& m) {
+    Error err;
+    if (AppendValueForm(out_, m, &err)) return err;
+    const pb::Reflection* r = m.GetReflection();
+    out_->push_back('{');
+    bool first = true;
+    auto key = [&](const std::string& k) {
+      if (!first) out_->push_back(',');
+      first = false;
+      AppendGoString(out_, k, true);
+      out_->push_back(':');
+    };
+    for (const MessageOverlay::Entry& e : overlay_.Entries(m.GetDescriptor())) {
+      if (e.oneof != nullptr) {
+        const FD* set = r->GetOneofFieldDescriptor(m, e.oneof);
+        if (set == nullptr) continue;
+        key(overlay_.OneofKey(e.oneof));
+        out_->push_back('{');
+        AppendGoString(out_, overlay_.JsonKey(set), true);
+        out_->push_back(':');
+        if (Error err = Field(m, set)) return err;
+        out_->push_back('}');
+        continue;
+      }
+      const FD* f = e.field;
+      if (!overlay_.AlwaysWritten(f) && IsEmpty(m, f)) continue;
+      key(overlay_.JsonKey(f));
+      if (Error err = Field(m, f)) return err;
+    }
+    out_->push_back('}');
+    return nullptr;
+  }
+
+ private:
+  // Go's omitempty: zero numbers, false, empty texts, lists and maps, nil records.
+  static bool IsEmpty(const pb::Message& m, const FD* f) {
+    const pb::Reflection* r = m.GetReflection();
+    if (f->is_repeated()) return r->FieldSize(m, f) == 0;
+    if (f->cpp_type() == FD::CPPTYPE_MESSAGE) return !r->HasField(m, f);
+    if (f->has_presence()) return !r->HasField(m, f);
+    return !r->HasField(m, f);
+  }
+
+  Error Field(const pb::Message& m, const FD* f) {
+    const pb::Reflection* r = m.GetReflection();
+    if (f->is_map()) {
+      out_->push_back('{');
+      bool first = true;
+      const FD* vf = f->message_type()->map_value();
+      for (const pb::Message* e : SortedMapEntries(m, f)) {
+        if (!first) out_->push_back(',');
+        first = false;
+        AppendGoString(out_, MapKeyText(*e), true);
+        out_->push_back(':');
+        if (Error err = Single(*e, vf)) return err;
+      }
+      out_->push_back('}');
+      return nullptr;
+    }
+    if (f->is_repeated()) {
+      // Lists of scalars and records: write each element through a copy of
+      // the list holding one value.
+      out_->push_back('[');
+      for (int i = 0; i < r->FieldSize(m, f); ++i) {
+        if (i > 0) out_->push_back(',');
+        if (f->cpp_type() == FD::CPPTYPE_MESSAGE) {
+          if (Error err = Message(r->GetRepeatedMessage(m, f, i))) return err;
+          continue;
+        }
+        std::string json;
+        if (Error err = AppendProtoJsonElement(m, f, i, &json)) return err;
+        out_->append(json);
+      }
+      out_->push_back(']');
+      return nullptr;
+    }
+    return Single(m, f);
+  }
+
+  Error AppendProtoJsonElement(const pb::Message& m, const FD* f, int i, std::string* out) {
+    const pb::Reflection* r = m.GetReflection();
+    switch (f->cpp_type()) {
+      case FD::CPPTYPE_INT32:
+        *out = std::to_string(r->GetRepeatedInt32(m, f, i));
+        break;
+      case FD::CPPTYPE_UINT32:
+        *out = std::to_string(r->GetRepeatedUInt32(m, f, i));
+        break;
+      case FD::CPPTYPE_INT64:
+        *out = std::to_string(r->GetRepeatedInt64(m, f, i));
+        break;
+      case FD::CPPTYPE_UINT64:
+        *out = std::to_string(r->GetRepeatedUInt64(m, f, i));
+        break;
+      case FD::CPPTYPE_FLOAT:
+        *out = EsFloat(r->GetRepeatedFloat(m, f, i), 32);
+        break;
+      case FD::CPPTYPE_DOUBLE:
+        *out = EsFloat(r->GetRepeatedDouble(m, f, i), 64);
+        break;
+      case FD::CPPTYPE_BOOL:
+        *out = r->GetRepeatedBool(m, f, i) ? "true" : "false";
+        break;
+      case FD::CPPTYPE_STRING: {
+        std::string s = r->GetRepeatedString(m, f, i);
+        AppendGoString(out, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
+        break;
+      }
+      case FD::CPPTYPE_ENUM:
+        AppendGoString(out, schema::EnumName(f->enum_type(), r->GetRepeatedEnumValue(m, f, i)),
+                       true);
+        break;
+      default:
+        break;
+    }
+    return nullptr;
+  }
+
+  Error Single(const pb::Message& m, const FD* f) {
+    const pb::Reflection* r = m.GetReflection();
+    switch (f->cpp_type()) {
+      case FD::CPPTYPE_INT32:
+        out_->append(std::to_string(r->GetInt32(m, f)));
+        break;
+      case FD::CPPTYPE_UINT32:
+        out_->append(std::to_string(r->GetUInt32(m, f)));
+        break;
+      case FD::CPPTYPE_INT64:
+        out_->append(std::to_string(r->GetInt64(m, f)));
+        break;
+      case FD::CPPTYPE_UINT64:
+        out_->append(std::to_string(r->GetUInt64(m, f)));
+        break;
+      case FD::CPPTYPE_FLOAT:
+        Float(r->GetFloat(m, f), 32);
+        break;
+      case FD::CPPTYPE_DOUBLE:
+        Float(r->GetDouble(m, f), 64);
+        break;
+      case FD::CPPTYPE_BOOL:
+        out_->append(r->GetBool(m, f) ? "true" : "false");
+        break;
+      case FD::CPPTYPE_STRING: {
+        std::string s = r->GetString(m, f);
+        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
+        break;
+      }
+      case FD::CPPTYPE_ENUM:
+        AppendGoString(out_, schema::EnumName(f->enum_type(), r->GetEnumValue(m, f)), true);
+        break;
+      case FD::CPPTYPE_MESSAGE:
+        return Message(r->GetMessage(m, f));
+    }
+    return nullptr;
+  }
+
+  void Float(double v, int bits) {
+    if (std::isnan(v) || std::isinf(v)) {
+      AppendGoString(out_, std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), true);
+    } else {
+      out_->append(EsFloat(v, bits));
+    }
+  }
+
+  std::string* out_;
+  const MessageOverlay& overlay_;
+};
+
+}  // namespace
+
+Error AppendViewRecordJson(std::string* out, const pb::Message& message,
+                           const MessageOverlay& overlay) {
+  RecordWriter w(out, overlay);
+  return w.Message(message);
+}
+
+}  // namespace tq::output
