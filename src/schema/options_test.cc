@@ -106,7 +106,8 @@ TEST(SchemaOptions, EveryOperationOptionResolves) {
         if (!GetOperationTypes(f->service(s)->method(m), &t)) continue;
         ++methods;
         const std::string& method = f->service(s)->method(m)->full_name();
-        bool resolved = t.metadata != nullptr && t.response != nullptr;
+        // An option may name a response only.
+        bool resolved = (t.metadata != nullptr || t.metadata_name.empty()) && t.response != nullptr;
         if (!resolved && known.erase(method) == 0) {
           unresolved.push_back(method + " (" + t.metadata_name + ", " + t.response_name + ")");
         } else if (resolved && known.count(method)) {
