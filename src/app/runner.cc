@@ -8,6 +8,8 @@
 #include "app/routing.h"
 #include "app/seams.h"
 #include "app/version.h"
+#include "commands/common/completion_command.h"
+#include "commands/common/shell_init.h"
 #include "commands/common/version_command.h"
 #include "commands/roots/public_tq.h"
 #include "config/global_params.h"
@@ -276,6 +278,12 @@ TreeBuilder PublicTreeBuilder() {
                                                          commands::common::BuildOS(),
                                                          commands::common::BuildArch());
     };
+    const std::string bin_name = build ? build->bin_name : "tq";
+    fixed.completion =
+        [bin_name](framework::Command* root) -> std::shared_ptr<framework::BindRunner> {
+      return std::make_shared<commands::common::Completion>(root, bin_name);
+    };
+    fixed.shell_init = [bin_name] { return commands::common::ShellInitCMD(bin_name); };
     return commands::roots::NewPublicTQ(deps, fixed);
   };
 }
