@@ -1,6 +1,7 @@
 #include "fedcreds/dpop/methods.h"
 
 #include "fedcreds/dpop/fs_authenticator.h"
+#include "fedcreds/yubikey/authenticator.h"
 #include "lib/errors/errors.h"
 #include "lib/fs/atomic_write.h"
 #include "lib/fs/path.h"
@@ -60,13 +61,10 @@ errors::Result<std::unique_ptr<Authenticator>> NewAuth(const std::string& config
                                                        const std::string& method, bool interactive,
                                                        const std::string& app_name,
                                                        const lib::log::Logger& logger) {
-  (void)store_dir;
-  (void)interactive;
-  (void)app_name;
   if (auto err = ValidateAuthMethod(method)) return err;
   if (method == kMethodYubikey) {
     logger.Debug("Loading yubikey authenticator");
-    return errors::New("yubikey authenticator is not available in this build");
+    return yubikey::LoadYubikey(config_dir, store_dir, interactive, app_name, logger);
   }
   if (method == kMethodFileSystem) {
     logger.Debug("Loading file system authenticator");

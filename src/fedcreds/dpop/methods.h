@@ -31,7 +31,8 @@ std::string ReadInitCache(const std::string& config_dir, const std::string& stor
                           const lib::log::Logger& logger);
 
 // The authenticator for `method`: none for "none" and "", the file keys for
-// "file-system". Hardware keys are not available in this build yet.
+// "file-system", the hardware key for "yubikey" (none when it cannot be used
+// without a prompt).
 lib::errors::Result<std::unique_ptr<Authenticator>> NewAuth(
     const std::string& config_dir, const std::string& store_dir, const std::string& method,
     bool interactive, const std::string& app_name, const lib::log::Logger& logger);

@@ -262,6 +262,15 @@ void FakeOAuthServer::Handle(const OAuthRequest& req, int* status, std::string* 
     *body = nlohmann::json{{"sub", options_.subject}}.dump();
     return;
   }
+  if (req.path == "/oauth/attest_dpop") {
+    if (req.method != "POST") return fail(405, "invalid_request", "POST only");
+    if (options_.attest_status != 200) {
+      return fail(options_.attest_status, "server_error", "attestation is unavailable");
+    }
+    *status = 200;
+    *body = "";
+    return;
+  }
   if (req.path != "/oauth/token") return fail(404, "not_found", "no such path");
   if (req.method != "POST") return fail(405, "invalid_request", "POST only");
   std::string auth = req.Header("Authorization");

@@ -56,6 +56,7 @@ class FakeOAuthServer {
     int userinfo_status = 200;
     std::string userinfo_body;  // replaces the JSON answer when set
     std::string subject = "subject-1";
+    int attest_status = 200;  // answer of /oauth/attest_dpop
   };
   Options& options() { return options_; }
 
