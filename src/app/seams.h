@@ -1,7 +1,7 @@
-// Narrow stand-ins for the parts of the run that other parts of the program will provide: the
-// agent front end, the interactive auto-prompt, the command and shell history, the token
-// store's expiry and the redaction of secret arguments. Each keeps the contract the run relies
-// on and does the least that keeps a run correct.
+// The run's hooks into the command history and the redaction of secret arguments, and narrow
+// stand-ins for the parts of the run that other parts of the program will provide: the agent
+// front end, the interactive auto-prompt and the token store's expiry. Each stand-in keeps the
+// contract the run relies on and does the least that keeps a run correct.
 #pragma once
 
 #include <functional>
@@ -31,13 +31,15 @@ struct PromptResult {
 };
 PromptResult MaybeRunAutoPrompt(const std::vector<std::string>& args);
 
-// Secret-bearing arguments are not known yet: the lists come back as given (history writes
-// nothing, so nothing reaches a file).
+// A copy of the same length with secret values replaced by "***": values of secret-named
+// "--" flags, and the value words of `config set <secret property>` (also where the split
+// into positional words is uncertain, then everything after "set" or the property).
 std::vector<std::string> RedactHistoryArgs(const std::vector<std::string>& args);
 // The positional words of RedactHistoryArgs.
 std::vector<std::string> RedactTraceLogArgs(const std::vector<std::string>& args);
 
-// Command history: not recorded yet.
+// Command history: appends the run's entry to "history.jsonl" beside the default
+// configuration file when `args` (already redacted) is not empty; failures are dropped.
 void AppendCommandHistory(Environment& env, const std::vector<std::string>& args, int code);
 
 // Federated sign-in: no token store yet, so nothing is expired and nothing is retried.

@@ -1,0 +1,200 @@
+#include "interactive/history_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+#include "interactive/sanitize.h"
+#include "lib/fs/path.h"
+#include "lib/fs/real_file_system.h"
+
+namespace tq::interactive {
+
+using lib::errors::Error;
+using lib::errors::Result;
+
+namespace {
+
+constexpr auto kStaleLockAge = std::chrono::seconds(300);
+
+// Appends and trims of several processes are serialised by an advisory lock
+// on the history's folder: appenders share it, a trim holds it alone from
+// reading the file until the trimmed copy has replaced it, so no line that
+// another process appends meanwhile is lost. Only the real file system is
+// shared between processes; for others this is a no-op.
+class FolderLock {
+ public:
+  FolderLock(lib::fs::FileSystem& fs, const std::string& folder, int operation) {
+    if (dynamic_cast<lib::fs::RealFileSystem*>(&fs) == nullptr) return;
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, operation) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() { Release(); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads lines as a scanner with a 1 MiB limit: "\n" ends a line, a "\r"
+// before it is dropped, a last line without "\n" counts.
+Error ReadAllEntries(lib::fs::File& file, std::vector<Entry>* entries) {
+  std::string pending;
+  std::array<char, 64 * 1024> chunk;
+  auto take_line = [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) return;
+    if (auto entry = ParseEntry(line)) entries->push_back(std::move(*entry));
+  };
+  for (;;) {
+    Result<size_t> n = file.Read(chunk);
+    if (!n.ok()) return n.error();
+    if (*n == 0) break;
+    pending.append(chunk.data(), *n);
+    size_t start = 0;
+    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
+      take_line(std::string_view(pending).substr(start, nl - start));
+    }
+    pending.erase(0, start);
+    if (pending.size() >= kHistoryMaxLineBytes) {
+      return lib::errors::New("bufio.Scanner: token too long");
+    }
+  }
+  take_line(pending);
+  return {};
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+Store::Store(std::shared_ptr<lib::fs::FileSystem> fs, std::shared_ptr<lib::clock::Clock> clock,
+             std::string path)
+    : fs_(std::move(fs)), clock_(std::move(clock)), path_(std::move(path)) {}
+
+std::optional<Store> Store::New(std::shared_ptr<lib::fs::FileSystem> fs,
+                                std::shared_ptr<lib::clock::Clock> clock,
+                                const std::string& home_dir, const std::string& home_config_path) {
+  if (home_config_path.empty()) return std::nullopt;
+  std::string config = lib::fs::Join({home_dir, home_config_path});
+  std::string path = lib::fs::Join({lib::fs::Dir(config), "history.jsonl"});
+  return Store(std::move(fs), std::move(clock), std::move(path));
+}
+
+Error Store::Append(const std::vector<std::string>& args, int exit_code) {
+  if (!fs_) return {};
+  Entry entry;
+  entry.timestamp = clock_ ? clock_->Now().Wall()
+                           : std::chrono::time_point_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now());
+  entry.argv = Sanitize(args);
+  entry.exit = exit_code;
+  std::string line = EncodeEntry(entry) + "\n";
+
+  std::string folder = FolderOf(path_);
+  if (!folder.empty()) {
+    if (Error err = fs_->MkdirAll(folder, 0700)) return err;
+  }
+  int64_t size = -1;
+  {
+    FolderLock shared(*fs_, folder.empty() ? "." : folder, LOCK_SH);
+    auto file = fs_->OpenFile(path_, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (!file.ok()) return file.error();
+    if (Error err = (*file)->Write(line)) {
+      (void)(*file)->Close();
+      return err;
+    }
+    if (auto info = (*file)->Stat(); info.ok()) size = info->size;
+    (void)(*file)->Close();
+  }
+  // The shared lock is gone before trimming, which takes it exclusively.
+  if (size > kHistoryTrimTriggerBytes) (void)MaybeRotate();
+  return {};
+}
+
+Error Store::MaybeRotate() {
+  const std::string lock_path = path_ + ".rotlock";
+  auto lock = fs_->OpenFile(lock_path, O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (!lock.ok()) {
+    // A lock left by a process that died mid-trim is cleared here; the trim
+    // itself waits for a later append.
+    if (auto info = fs_->Stat(lock_path); info.ok() && clock_) {
+      if (clock_->Now().Wall() - info->mod_time > kStaleLockAge) (void)fs_->Remove(lock_path);
+    }
+    return lock.error();
+  }
+  (void)(*lock)->Close();
+  struct RemoveLock {
+    lib::fs::FileSystem& fs;
+    const std::string& path;
+    ~RemoveLock() { (void)fs.Remove(path); }
+  } remove_lock{*fs_, lock_path};
+
+  std::string folder = FolderOf(path_);
+  FolderLock exclusive(*fs_, folder.empty() ? "." : folder, LOCK_EX);
+
+  std::vector<Entry> entries;
+  {
+    auto file = fs_->Open(path_);
+    if (!file.ok()) return file.error();
+    Error err = ReadAllEntries(**file, &entries);
+    (void)(*file)->Close();
+    if (err) return err;
+  }
+  if (entries.size() <= kHistoryMaxEntries) return {};
+
+  const std::string tmp_path = path_ + ".rot";
+  auto tmp = fs_->OpenFile(tmp_path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!tmp.ok()) return tmp.error();
+  std::string data;
+  for (size_t i = entries.size() - kHistoryMaxEntries; i < entries.size(); ++i) {
+    data += EncodeEntry(entries[i]);
+    data += '\n';
+  }
+  Error err = (*tmp)->Write(data);
+  if (!err) err = (*tmp)->Sync();
+  if (err) {
+    (void)(*tmp)->Close();
+    (void)fs_->Remove(tmp_path);
+    return err;
+  }
+  if (Error close_err = (*tmp)->Close()) {
+    (void)fs_->Remove(tmp_path);
+    return close_err;
+  }
+  return fs_->Rename(tmp_path, path_);
+}
+
+Result<std::vector<Entry>> Store::Read(int limit) {
+  std::vector<Entry> entries;
+  if (!fs_) return entries;
+  auto file = fs_->Open(path_);
+  if (!file.ok()) return entries;
+  Error err = ReadAllEntries(**file, &entries);
+  (void)(*file)->Close();
+  if (err) return err;
+  size_t cap = limit <= 0 ? kHistoryMaxEntries : static_cast<size_t>(limit);
+  std::vector<Entry> newest;
+  for (auto it = entries.rbegin(); it != entries.rend() && newest.size() < cap; ++it) {
+    newest.push_back(std::move(*it));
+  }
+  return newest;
+}
+
+}  // namespace tq::interactive
