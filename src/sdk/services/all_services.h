@@ -1,0 +1,33 @@
+// Every family of typed clients, for code that walks all rows.
+#pragma once
+
+#include <tuple>
+
+#include "sdk/services/compute/compute.h"
+#include "sdk/services/dns/dns.h"
+#include "sdk/services/iam/iam.h"
+#include "sdk/services/quotamanager/quotamanager.h"
+#include "sdk/services/resourcemanager/resourcemanager.h"
+#include "sdk/services/vpc/vpc.h"
+
+namespace tq::sdk::services {
+
+using AllServices =
+    decltype(std::tuple_cat(compute::Services(), iam::Services(), resourcemanager::Services(),
+                            vpc::Services(), dns::Services(), quotamanager::Services()));
+
+// Calls f.template operator()<Row>() for every row of Service.
+template <class Service, class F>
+void ForEachRow(F&& f) {
+  std::apply([&f](auto... rows) { (f.template operator()<decltype(rows)>(), ...); },
+             typename Service::Rpcs());
+}
+
+// Calls f.template operator()<Service>() for every service of the tuple.
+template <class Tuple, class F>
+void ForEachService(F&& f) {
+  std::apply([&f](auto... services) { (f.template operator()<decltype(services)>(), ...); },
+             Tuple());
+}
+
+}  // namespace tq::sdk::services
