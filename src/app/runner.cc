@@ -17,6 +17,7 @@
 #include "lib/errors/status_error.h"
 #include "lib/gofmt/sprintf.h"
 #include "lib/gofmt/time_format.h"
+#include "sdk/credentials/metadata_service.h"
 
 namespace tq::app {
 namespace {
@@ -82,7 +83,7 @@ std::unique_ptr<PublicDependencies> Restart(std::unique_ptr<PublicDependencies> 
   old.reset();
   env.out = out;
   env.err = err;
-  return PublicDependencies::New(params, env, setups);
+  return NewPublicDependencies(params, env, setups);
 }
 
 // A leaf below the root that defines its own --endpoint takes the value of the global one.
@@ -103,7 +104,7 @@ std::pair<Container, Error> NewPublicCommand(Environment& env, config::GlobalPar
   std::ostream* out = env.out;
   std::ostream* err = env.err;
   Container c;
-  c.deps = PublicDependencies::New(params, env, setups);
+  c.deps = NewPublicDependencies(params, env, setups);
   if (Error e = ValidateLegacyConfig(*c.deps)) return {std::move(c), e};
   c.root = BuildTree(builder, *c.deps, env, params);
   if (!params.legacy_public_cli && params.legacy_endpoint_set &&
@@ -119,12 +120,11 @@ std::pair<Container, Error> NewPublicCommand(Environment& env, config::GlobalPar
   return {std::move(c), Error()};
 }
 
-bool ExpireFederationCredentials(PublicDependencies& deps, Environment& env, const Error& err) {
+bool ExpireFederationCredentials(PublicDependencies& deps, const Error& err) {
   auto status = lib::errors::FindStatus(err);
   if (!status || status->code != lib::errors::StatusCode::kUnauthenticated) return false;
-  const std::string path = deps.TokenStorePath();
   if (!deps.IsFederationIAM()) return false;
-  if (Error e = seams::ExpireCurrentCredentials(env, path)) {
+  if (Error e = deps.ExpireCurrentCredentials()) {
     deps.Logger()->Error("Expire current IAM-token failed.",
                          {lib::errors::Field::String("error", e.Text())});
     return false;
@@ -230,6 +230,9 @@ int Run(Environment& env, const TreeBuilder& builder) {
   auto [container, init_err] = NewPublicCommand(env, params, builder, setups);
   Closing shutdown([&] {
     container.root.reset();
+    // The metadata providers' refresh tasks log through the run's logger: stop them before
+    // the trace log closes.
+    sdk::credentials::ShutdownMetadataServiceProviders();
     if (container.deps) (void)container.deps->Shutdown(container.deps->Context());
   });
   if (init_err) {
@@ -249,7 +252,7 @@ int Run(Environment& env, const TreeBuilder& builder) {
   history_args = seams::RedactHistoryArgs(env.Args());
 
   Error err = Execute(deps, *container.root, env);
-  if (err && ExpireFederationCredentials(deps, env, err)) {
+  if (err && ExpireFederationCredentials(deps, err)) {
     container.root.reset();
     container.deps = Restart(std::move(container.deps), env, params, setups, saved_out, saved_err);
     container.root = BuildTree(builder, *container.deps, env, params);

@@ -111,7 +111,8 @@ TEST(RunTest, BrokenConfigurationFile) {
     EXPECT_EQ(got.code, 1);
     EXPECT_EQ(got.out, "");
     const std::string path = t.env.ConfigPath();
-    EXPECT_EQ(got.err, "ERROR: failed to load config file\nfailed to load config from path " +
+    EXPECT_EQ(got.err, "ERROR: failed to initialize SDK: failed to load config file\n"
+                       "failed to load config from path " +
                            path + "\nconfig file '" + path +
                            "' parse failed: yaml: line 2: end of sequence flow not found\n");
   }

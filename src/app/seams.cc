@@ -106,8 +106,4 @@ void AppendCommandHistory(Environment& env, const std::vector<std::string>& args
   if (store) (void)store->Append(args, code);  // the run's outcome does not depend on it
 }
 
-lib::errors::Error ExpireCurrentCredentials(Environment&, const std::string& path) {
-  return lib::errors::Errorf("file '%s' invalid", path);
-}
-
 }  // namespace tq::app::seams

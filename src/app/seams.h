@@ -42,7 +42,4 @@ std::vector<std::string> RedactTraceLogArgs(const std::vector<std::string>& args
 // configuration file when `args` (already redacted) is not empty; failures are dropped.
 void AppendCommandHistory(Environment& env, const std::vector<std::string>& args, int code);
 
-// Federated sign-in: no token store yet, so nothing is expired and nothing is retried.
-lib::errors::Error ExpireCurrentCredentials(Environment& env, const std::string& token_store_path);
-
 }  // namespace tq::app::seams

@@ -26,6 +26,8 @@ class MapOsEnv final : public OsEnv {
 struct TestEnv {
   TestEnv() {
     vars = std::make_shared<MapOsEnv>();
+    // No instance-metadata service: a closed loopback port keeps the folder look-up local.
+    vars->vars["TQ_METADATA_ADDR"] = "127.0.0.1:1";
     env.os_env = vars;
     env.home_dir = home.path();
     env.out = &out;

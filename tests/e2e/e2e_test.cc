@@ -90,11 +90,13 @@ Outcome Spawn(const std::vector<std::string>& argv,
   return outcome;
 }
 
-// tq with a fresh HOME and no other variables but PATH.
+// tq with a fresh HOME and no other variables but PATH, and the instance-metadata service at a
+// closed loopback port so that no test reaches past this host.
 Outcome RunTq(const std::vector<std::string>& args, const std::string& home) {
   std::vector<std::string> argv = {TQ_BIN};
   argv.insert(argv.end(), args.begin(), args.end());
-  return Spawn(argv, {{"HOME", home}, {"PATH", "/usr/bin:/bin"}});
+  return Spawn(argv,
+               {{"HOME", home}, {"PATH", "/usr/bin:/bin"}, {"TQ_METADATA_ADDR", "127.0.0.1:1"}});
 }
 
 // The golden text, or the new text written when TQ_UPDATE_GOLDEN is set.

@@ -113,7 +113,9 @@ bool Contains(const std::vector<std::string>& list, const std::string& word) {
 class Fixture {
  public:
   std::vector<std::string> Env() const {
-    return {"HOME=" + home_.path(), "PATH=/usr/bin:/bin", "TMPDIR=" + home_.path()};
+    // The instance-metadata service at a closed loopback port keeps every run on this host.
+    return {"HOME=" + home_.path(), "PATH=/usr/bin:/bin", "TMPDIR=" + home_.path(),
+            "TQ_METADATA_ADDR=127.0.0.1:1"};
   }
 
   // Saves the standard output of `tq args...` as `name` in HOME; returns its path.

@@ -1,0 +1,187 @@
+// The built tq against the fakes: the run's trace log (private files in a private folder, no
+// credential in the clear) and the instance-metadata look-up of the folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An IAM token of the platform's shape.
+constexpr char kToken[] = "t1.9euelZqKx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tq_e2e_XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+Outcome RunTq(const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& vars) {
+  TempDir scratch;
+  const std::string out_path = scratch.path() + "/out";
+  const std::string err_path = scratch.path() + "/err";
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin"};
+  for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argv = {TQ_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argp;
+  for (std::string& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  Outcome outcome;
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return outcome;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadFile(out_path);
+  outcome.err = ReadFile(err_path);
+  return outcome;
+}
+
+unsigned Mode(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// A fake instance-metadata service on 127.0.0.1 answering the vendor keys.
+class FakeImds {
+ public:
+  explicit FakeImds(std::map<std::string, std::string> values) : values_(std::move(values)) {
+    server_.Get(R"(/computeMetadata/v1/instance/vendor/(.+))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  auto it = values_.find(req.matches[1]);
+                  if (req.get_header_value("Metadata-Flavor") != "Google" || it == values_.end()) {
+                    res.status = 404;
+                    return;
+                  }
+                  ++hits_;
+                  res.set_content(it->second, "text/plain");
+                });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FakeImds() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  int hits() const { return hits_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::atomic<int> hits_{0};
+  std::thread thread_;
+};
+
+TEST(TraceLogE2E, FilesArePrivateAndHoldNoToken) {
+  TempDir home;
+  const std::map<std::string, std::string> vars = {
+      {"HOME", home.path()}, {"TQ_IAM_TOKEN", kToken}, {"TQ_METADATA_ADDR", "127.0.0.1:1"}};
+  // A plain run, a --debug run, and a failing one.
+  Outcome a = RunTq({"version"}, vars);
+  EXPECT_EQ(a.code, 0) << a.err;
+  Outcome b = RunTq({"--debug", "version"}, vars);
+  EXPECT_EQ(b.code, 0) << b.err;
+  EXPECT_NE(b.err.find("Active profile resolved"), std::string::npos) << b.err;
+  Outcome c = RunTq({"compute", "foo"}, vars);
+  EXPECT_EQ(c.code, 1);
+  EXPECT_EQ(c.err.find(kToken), std::string::npos);
+
+  const fs::path logs = fs::path(home.path()) / ".config/tarvon-rozuz/logs";
+  EXPECT_EQ(Mode(logs), 0700u);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(logs)) {
+    ++files;
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(Mode(entry.path()), 0600u);
+    const std::string text = ReadFile(entry.path());
+    EXPECT_EQ(text.find(kToken), std::string::npos) << text;
+    EXPECT_EQ(text.find(std::string(kToken).substr(20)), std::string::npos) << text;
+  }
+  EXPECT_EQ(files, 3);
+}
+
+TEST(TraceLogE2E, MirroredLinesAndExplicitPath) {
+  TempDir home;
+  const std::string trace = home.path() + "/trace.txt";
+  Outcome got = RunTq({"--trace-log", trace, "version"},
+                      {{"HOME", home.path()}, {"TQ_METADATA_ADDR", "127.0.0.1:1"}});
+  ASSERT_EQ(got.code, 0) << got.err;
+  EXPECT_EQ(Mode(trace), 0600u);
+  const std::string text = ReadFile(trace);
+  EXPECT_NE(text.find("out> " + got.out), std::string::npos) << text;
+  // Nothing was rotated or written to the default folder.
+  EXPECT_FALSE(fs::exists(fs::path(home.path()) / ".config/tarvon-rozuz/logs"));
+}
+
+TEST(TraceLogE2E, FolderComesFromTheMetadataService) {
+  FakeImds imds(std::map<std::string, std::string>{{"folder-id", "b1gmetafolder\n"}});
+  TempDir home;
+  Outcome got =
+      RunTq({"--debug", "version"}, {{"HOME", home.path()}, {"TQ_METADATA_ADDR", imds.address()}});
+  ASSERT_EQ(got.code, 0) << got.err;
+  EXPECT_EQ(imds.hits(), 1);
+  EXPECT_NE(got.err.find("folder-id is not specified. Try getting it in the metadata service"),
+            std::string::npos)
+      << got.err;
+  // A folder in the profile is used as it is.
+  Outcome with_folder = RunTq({"--folder-id", "b1gown", "version"},
+                              {{"HOME", home.path()}, {"TQ_METADATA_ADDR", imds.address()}});
+  ASSERT_EQ(with_folder.code, 0) << with_folder.err;
+  EXPECT_EQ(imds.hits(), 1);
+}
+
+}  // namespace
