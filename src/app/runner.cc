@@ -9,11 +9,13 @@
 #include "app/seams.h"
 #include "app/version.h"
 #include "commands/common/completion_command.h"
+#include "commands/common/components_command.h"
 #include "commands/common/shell_init.h"
 #include "commands/common/version_command.h"
 #include "commands/roots/public_tq.h"
 #include "config/global_params.h"
 #include "config/public_load.h"
+#include "deps/public_dependencies.h"
 #include "lib/errors/status_error.h"
 #include "lib/gofmt/sprintf.h"
 #include "lib/gofmt/time_format.h"
@@ -287,6 +289,19 @@ TreeBuilder PublicTreeBuilder() {
       return std::make_shared<commands::common::Completion>(root, bin_name);
     };
     fixed.shell_init = [bin_name] { return commands::common::ShellInitCMD(bin_name); };
+    fixed.components = [build, bin_name](framework::Command* root) {
+      commands::common::ComponentsParams p;
+      p.info = build && build->binary_info ? *build->binary_info : version::BuildInfo();
+      p.bin_name = bin_name;
+      const std::string fallback = build ? build->update_source_base_url : "";
+      p.update_source = [fallback](framework::Dependencies* d) {
+        auto* real = dynamic_cast<deps::PublicDependencies*>(d);
+        return real != nullptr ? real->UpdateSource() : fallback;
+      };
+      p.os = commands::common::BuildOS();
+      p.arch = commands::common::BuildArch();
+      return commands::common::ComponentsCMD(root, p);
+    };
     return commands::roots::NewPublicTQ(deps, fixed);
   };
 }

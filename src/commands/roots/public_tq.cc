@@ -106,20 +106,25 @@ CommandPtr NewPublicTQ(framework::Dependencies* deps, const FixedChildren& fixed
 
   CommandPtr components =
       fixed.components ? fixed.components(root.get()) : NewNode("components", "");
+  components->no_prepare_command = true;
 
   CommandPtr completion =
       NewNode("completion <SHELL> [--without-desc]", "Output shell completion code");
   completion->hidden = true;
   completion->no_init_service = true;
+  // Commands that never read the folder id do not ask the metadata service for it.
+  completion->no_prepare_command = true;
   completion->args = cli::ExactArgs(1);
   completion->bind_runner =
       fixed.completion ? fixed.completion(root.get()) : std::make_shared<PendingRunner>();
 
   CommandPtr auto_prompt = NewNode("auto-prompt", "Interactive auto-prompt mode helpers");
+  auto_prompt->no_prepare_command = true;
   auto_prompt->sub_commands = {fixed.shell_init ? fixed.shell_init() : NewNode("shell-init", "")};
 
   CommandPtr version = NewNode("version", "");
   version->no_init_service = true;
+  version->no_prepare_command = true;
   version->args = cli::NoArgs;
   version->bind_runner = fixed.version ? fixed.version() : std::make_shared<PendingRunner>();
 
