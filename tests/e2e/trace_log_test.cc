@@ -167,21 +167,18 @@ TEST(TraceLogE2E, MirroredLinesAndExplicitPath) {
   EXPECT_FALSE(fs::exists(fs::path(home.path()) / ".config/tarvon-rozuz/logs"));
 }
 
-TEST(TraceLogE2E, FolderComesFromTheMetadataService) {
+// The folder look-up itself is covered at container level; commands that never read the
+// folder id must not reach the metadata service at all.
+TEST(TraceLogE2E, VersionNeverAsksTheMetadataService) {
   FakeImds imds(std::map<std::string, std::string>{{"folder-id", "b1gmetafolder\n"}});
   TempDir home;
-  Outcome got =
-      RunTq({"--debug", "version"}, {{"HOME", home.path()}, {"TQ_METADATA_ADDR", imds.address()}});
-  ASSERT_EQ(got.code, 0) << got.err;
-  EXPECT_EQ(imds.hits(), 1);
-  EXPECT_NE(got.err.find("folder-id is not specified. Try getting it in the metadata service"),
-            std::string::npos)
-      << got.err;
-  // A folder in the profile is used as it is.
-  Outcome with_folder = RunTq({"--folder-id", "b1gown", "version"},
-                              {{"HOME", home.path()}, {"TQ_METADATA_ADDR", imds.address()}});
-  ASSERT_EQ(with_folder.code, 0) << with_folder.err;
-  EXPECT_EQ(imds.hits(), 1);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--debug", "version"}, {"completion", "bash"}}) {
+    Outcome got = RunTq(args, {{"HOME", home.path()}, {"TQ_METADATA_ADDR", imds.address()}});
+    ASSERT_EQ(got.code, 0) << got.err;
+    EXPECT_EQ(got.err.find("metadata service"), std::string::npos) << got.err;
+  }
+  EXPECT_EQ(imds.hits(), 0);
 }
 
 }  // namespace
