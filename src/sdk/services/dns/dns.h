@@ -24,14 +24,30 @@ struct DnsZoneService {
       Unary<"Get", tarvon::rozuz::dns::v1::GetDnsZoneRequest, tarvon::rozuz::dns::v1::DnsZone>;
   using List = Paged<"List", tarvon::rozuz::dns::v1::ListDnsZonesRequest,
                      tarvon::rozuz::dns::v1::ListDnsZonesResponse, tarvon::rozuz::dns::v1::DnsZone>;
-  using Create = Op<"Create", tarvon::rozuz::dns::v1::CreateDnsZoneRequest, google::protobuf::Empty,
-                    tarvon::rozuz::dns::v1::DnsZone>;
-  using Update = Op<"Update", tarvon::rozuz::dns::v1::UpdateDnsZoneRequest, google::protobuf::Empty,
-                    tarvon::rozuz::dns::v1::DnsZone>;
-  using Move = Op<"Move", tarvon::rozuz::dns::v1::MoveDnsZoneRequest, google::protobuf::Empty,
-                  tarvon::rozuz::dns::v1::DnsZone>;
-  using Delete = Op<"Delete", tarvon::rozuz::dns::v1::DeleteDnsZoneRequest, google::protobuf::Empty,
-                    google::protobuf::Empty>;
+  using Create = Op<"Create", tarvon::rozuz::dns::v1::CreateDnsZoneRequest,
+                    tarvon::rozuz::dns::v1::CreateDnsZoneMetadata, tarvon::rozuz::dns::v1::DnsZone,
+                    "dns_zone_id">;
+  using Update = Op<"Update", tarvon::rozuz::dns::v1::UpdateDnsZoneRequest,
+                    tarvon::rozuz::dns::v1::UpdateDnsZoneMetadata, tarvon::rozuz::dns::v1::DnsZone,
+                    "dns_zone_id">;
+  using Move = Op<"Move", tarvon::rozuz::dns::v1::MoveDnsZoneRequest,
+                  tarvon::rozuz::dns::v1::MoveDnsZoneMetadata, tarvon::rozuz::dns::v1::DnsZone,
+                  "dns_zone_id">;
+  using Delete =
+      Op<"Delete", tarvon::rozuz::dns::v1::DeleteDnsZoneRequest,
+         tarvon::rozuz::dns::v1::DeleteDnsZoneMetadata, google::protobuf::Empty, "dns_zone_id">;
+  using GetRecordSet = Unary<"GetRecordSet", tarvon::rozuz::dns::v1::GetDnsZoneRecordSetRequest,
+                             tarvon::rozuz::dns::v1::RecordSet>;
+  using ListRecordSets =
+      Paged<"ListRecordSets", tarvon::rozuz::dns::v1::ListDnsZoneRecordSetsRequest,
+            tarvon::rozuz::dns::v1::ListDnsZoneRecordSetsResponse,
+            tarvon::rozuz::dns::v1::RecordSet>;
+  using UpdateRecordSets =
+      Op<"UpdateRecordSets", tarvon::rozuz::dns::v1::UpdateRecordSetsRequest,
+         tarvon::rozuz::dns::v1::UpdateRecordSetsMetadata, tarvon::rozuz::dns::v1::RecordSetDiff>;
+  using UpsertRecordSets =
+      Op<"UpsertRecordSets", tarvon::rozuz::dns::v1::UpsertRecordSetsRequest,
+         tarvon::rozuz::dns::v1::UpsertRecordSetsMetadata, tarvon::rozuz::dns::v1::RecordSetDiff>;
   using ListOperations =
       Paged<"ListOperations", tarvon::rozuz::dns::v1::ListDnsZoneOperationsRequest,
             tarvon::rozuz::dns::v1::ListDnsZoneOperationsResponse,
@@ -48,20 +64,11 @@ struct DnsZoneService {
          tarvon::rozuz::access::UpdateAccessBindingsMetadata, google::protobuf::Empty>;
   using UpdatePrivateNetworks =
       Op<"UpdatePrivateNetworks", tarvon::rozuz::dns::v1::UpdateDnsZonePrivateNetworksRequest,
-         google::protobuf::Empty, tarvon::rozuz::dns::v1::DnsZone>;
-  using GetRecordSet = Unary<"GetRecordSet", tarvon::rozuz::dns::v1::GetDnsZoneRecordSetRequest,
-                             tarvon::rozuz::dns::v1::RecordSet>;
-  using ListRecordSets =
-      Paged<"ListRecordSets", tarvon::rozuz::dns::v1::ListDnsZoneRecordSetsRequest,
-            tarvon::rozuz::dns::v1::ListDnsZoneRecordSetsResponse,
-            tarvon::rozuz::dns::v1::RecordSet>;
-  using UpdateRecordSets = Op<"UpdateRecordSets", tarvon::rozuz::dns::v1::UpdateRecordSetsRequest,
-                              google::protobuf::Empty, tarvon::rozuz::dns::v1::RecordSetDiff>;
-  using UpsertRecordSets = Op<"UpsertRecordSets", tarvon::rozuz::dns::v1::UpsertRecordSetsRequest,
-                              google::protobuf::Empty, tarvon::rozuz::dns::v1::RecordSetDiff>;
-  using Rpcs = RpcList<Get, List, Create, Update, Move, Delete, ListOperations, ListAccessBindings,
-                       SetAccessBindings, UpdateAccessBindings, UpdatePrivateNetworks, GetRecordSet,
-                       ListRecordSets, UpdateRecordSets, UpsertRecordSets>;
+         tarvon::rozuz::dns::v1::UpdateDnsZonePrivateNetworksMetadata,
+         tarvon::rozuz::dns::v1::DnsZone, "dns_zone_id">;
+  using Rpcs = RpcList<Get, List, Create, Update, Move, Delete, GetRecordSet, ListRecordSets,
+                       UpdateRecordSets, UpsertRecordSets, ListOperations, ListAccessBindings,
+                       SetAccessBindings, UpdateAccessBindings, UpdatePrivateNetworks>;
   using ResolveBy = List;
   static constexpr ResolverRow kResolver{"DnsZone", "folder_id", Scope::kFolder};
 };

@@ -10,6 +10,8 @@
 #include "sdk/services/rpc.h"
 #include "tarvon/rozuz/access/access.pb.h"
 #include "tarvon/rozuz/iam/subject.pb.h"
+#include "tarvon/rozuz/iam/v1/access_analyzer_service.pb.h"
+#include "tarvon/rozuz/iam/v1/access_policy_template_service.pb.h"
 #include "tarvon/rozuz/iam/v1/api_key.pb.h"
 #include "tarvon/rozuz/iam/v1/api_key_service.pb.h"
 #include "tarvon/rozuz/iam/v1/awscompatibility/access_key.pb.h"
@@ -24,13 +26,13 @@
 #include "tarvon/rozuz/iam/v1/oauth_client_service.pb.h"
 #include "tarvon/rozuz/iam/v1/refresh_token.pb.h"
 #include "tarvon/rozuz/iam/v1/refresh_token_service.pb.h"
-#include "tarvon/rozuz/iam/v1/resource.pb.h"
 #include "tarvon/rozuz/iam/v1/role.pb.h"
 #include "tarvon/rozuz/iam/v1/role_service.pb.h"
 #include "tarvon/rozuz/iam/v1/service_account.pb.h"
 #include "tarvon/rozuz/iam/v1/service_account_service.pb.h"
 #include "tarvon/rozuz/iam/v1/service_control.pb.h"
 #include "tarvon/rozuz/iam/v1/service_control_service.pb.h"
+#include "tarvon/rozuz/iam/v1/subject_details_service.pb.h"
 #include "tarvon/rozuz/iam/v1/tarvon_tessaly_user_account_service.pb.h"
 #include "tarvon/rozuz/iam/v1/user_account.pb.h"
 #include "tarvon/rozuz/iam/v1/user_account_service.pb.h"
@@ -69,10 +71,12 @@ struct ApiKeyService {
       Unary<"Get", tarvon::rozuz::iam::v1::GetApiKeyRequest, tarvon::rozuz::iam::v1::ApiKey>;
   using Create = Unary<"Create", tarvon::rozuz::iam::v1::CreateApiKeyRequest,
                        tarvon::rozuz::iam::v1::CreateApiKeyResponse>;
-  using Update = Op<"Update", tarvon::rozuz::iam::v1::UpdateApiKeyRequest, google::protobuf::Empty,
-                    tarvon::rozuz::iam::v1::ApiKey>;
-  using Delete = Op<"Delete", tarvon::rozuz::iam::v1::DeleteApiKeyRequest, google::protobuf::Empty,
-                    google::protobuf::Empty>;
+  using Update = Op<"Update", tarvon::rozuz::iam::v1::UpdateApiKeyRequest,
+                    tarvon::rozuz::iam::v1::UpdateApiKeyMetadata, tarvon::rozuz::iam::v1::ApiKey,
+                    "api_key_id">;
+  using Delete =
+      Op<"Delete", tarvon::rozuz::iam::v1::DeleteApiKeyRequest,
+         tarvon::rozuz::iam::v1::DeleteApiKeyMetadata, google::protobuf::Empty, "api_key_id">;
   using ListOperations =
       Paged<"ListOperations", tarvon::rozuz::iam::v1::ListApiKeyOperationsRequest,
             tarvon::rozuz::iam::v1::ListApiKeyOperationsResponse,
