@@ -1,5 +1,6 @@
 #include "reqbuild/shorthand/parser.h"
 
+#include "lib/gofmt/space.h"
 #include "lib/gofmt/utf8.h"
 
 namespace tq::reqbuild {
@@ -14,28 +15,6 @@ Error Sentinel(const char* text) { return lib::errors::New(text); }
 bool IsKeyChar(char32_t r) {
   return (r >= 'a' && r <= 'z') || (r >= 'A' && r <= 'Z') || (r >= '0' && r <= '9') || r == '-' ||
          r == '_' || r == '.' || r == '#' || r == '/' || r == ':';
-}
-
-bool IsUnicodeSpace(char32_t r) {
-  switch (r) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return r >= 0x2000 && r <= 0x200A;
-  }
 }
 
 Value Text(std::string s) {
@@ -265,7 +244,7 @@ lib::errors::Result<Value> Parser::Unquoted() {
     size_t i = out.size() - 1;
     while (i > 0 && (static_cast<unsigned char>(out[i]) & 0xC0) == 0x80) --i;
     lib::gofmt::DecodedRune d = lib::gofmt::DecodeRune(std::string_view(out).substr(i));
-    if (!IsUnicodeSpace(d.rune)) break;
+    if (!lib::gofmt::IsSpace(d.rune)) break;
     out.resize(i);
   }
   if (out.empty()) return Indexed(ErrEmptyValue());
