@@ -3,82 +3,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "lib/gofmt/json_string.h"
 #include "lib/gofmt/number.h"
 #include "lib/gofmt/utf8.h"
 
 namespace tq::output {
-namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-void AppendU(std::string* out, unsigned c) {
-  out->append("\\u00");
-  out->push_back(kHex[(c >> 4) & 0xf]);
-  out->push_back(kHex[c & 0xf]);
-}
-
-void AppendEscaped(std::string* out, std::string_view s, bool escape_html, bool escape_lines) {
-  out->push_back('"');
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out->append("\\\"");
-          break;
-        case '\\':
-          out->append("\\\\");
-          break;
-        case '\n':
-          out->append("\\n");
-          break;
-        case '\r':
-          out->append("\\r");
-          break;
-        case '\t':
-          out->append("\\t");
-          break;
-        case '\b':
-          out->append("\\b");
-          break;
-        case '\f':
-          out->append("\\f");
-          break;
-        default:
-          if (c < 0x20 || (escape_html && (c == '<' || c == '>' || c == '&'))) {
-            AppendU(out, c);
-          } else {
-            out->push_back(static_cast<char>(c));
-          }
-      }
-      ++i;
-      continue;
-    }
-    lib::gofmt::DecodedRune r = lib::gofmt::DecodeRune(s.substr(i));
-    if (r.rune == 0xFFFD && r.width <= 1) {
-      out->append("\xEF\xBF\xBD");
-      i += 1;
-      continue;
-    }
-    if (escape_lines && (r.rune == 0x2028 || r.rune == 0x2029)) {
-      out->append(r.rune == 0x2028 ? "\\u2028" : "\\u2029");
-    } else {
-      out->append(s.substr(i, r.width));
-    }
-    i += r.width;
-  }
-  out->push_back('"');
-}
-
-}  // namespace
 
 void AppendGoString(std::string* out, std::string_view s, bool escape_html) {
-  AppendEscaped(out, s, escape_html, true);
+  lib::gofmt::AppendJsonString(out, s, {.escape_html = escape_html});
 }
 
 void AppendProtoString(std::string* out, std::string_view s) {
-  AppendEscaped(out, s, false, false);
+  lib::gofmt::AppendJsonString(out, s, {.escape_line_separators = false});
 }
 
 std::string WalkFloat(double v, int bits, bool plain) {

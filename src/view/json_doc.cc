@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "lib/gofmt/json_string.h"
 #include "lib/gofmt/number.h"
 #include "lib/gofmt/quote.h"
 #include "lib/gofmt/strconv.h"
@@ -353,57 +354,7 @@ std::string_view KindWord(const JsonValue& v) {
 }
 
 bool AppendJsonString(std::string* out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out->push_back('"');
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out->append("\\\"");
-          break;
-        case '\\':
-          out->append("\\\\");
-          break;
-        case '\n':
-          out->append("\\n");
-          break;
-        case '\r':
-          out->append("\\r");
-          break;
-        case '\t':
-          out->append("\\t");
-          break;
-        case '\b':
-          out->append("\\b");
-          break;
-        case '\f':
-          out->append("\\f");
-          break;
-        default:
-          if (c < 0x20) {
-            out->append("\\u00");
-            out->push_back(kHex[c >> 4]);
-            out->push_back(kHex[c & 15]);
-          } else {
-            out->push_back(static_cast<char>(c));
-          }
-      }
-      ++i;
-      continue;
-    }
-    gofmt::DecodedRune r = gofmt::DecodeRune(s.substr(i));
-    if (r.rune == gofmt::kRuneError && r.width == 1) return false;
-    if (r.rune == 0x2028 || r.rune == 0x2029) {
-      out->append(r.rune == 0x2028 ? "\\u2028" : "\\u2029");
-    } else {
-      out->append(s.substr(i, r.width));
-    }
-    i += r.width;
-  }
-  out->push_back('"');
-  return true;
+  return gofmt::AppendJsonString(out, s, {.fail_on_invalid_utf8 = true});
 }
 
 namespace {
