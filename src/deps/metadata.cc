@@ -1,7 +1,6 @@
 #include "deps/metadata.h"
 
 #include <fcntl.h>
-#include <httplib.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,10 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "lib/errors/client_error.h"
+#include "sdk/credentials/metadata_http.h"
 #include "lib/errors/errors.h"
 #include "lib/log/field.h"
 
@@ -200,22 +201,21 @@ Result<std::string> OnceMetadataResolver::FetchFromIMDS(const sdk::Context& ctx,
   const std::string path = "/computeMetadata/v1/instance/vendor/" + key;
   Error last;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    httplib::Client client(host, std::atoi(port.c_str()));
-    client.set_connection_timeout(std::chrono::seconds(1));
-    client.set_read_timeout(std::chrono::seconds(1));
-    client.set_write_timeout(std::chrono::seconds(1));
-    const httplib::Headers headers = {{"Metadata-Flavor", "Google"}};
     o_.logger.Debug("Trying to get metadata value from Instance Metadata Service",
                     {lib::log::String("path", key),
                      lib::log::String("dump", "GET " + path + " HTTP/1.1\r\nHost: " + addr +
                                                   "\r\nMetadata-Flavor: Google\r\n\r\n"),
                      lib::log::Int("attempt", attempt)});
-    auto res = client.Get(path, headers);
-    if (!res) {
+    // One attempt per round: this loop does its own retries and backoff.
+    sdk::credentials::HttpClientSettings settings;
+    settings.dial_timeout = std::chrono::seconds(1);
+    settings.response_header_timeout = std::chrono::seconds(1);
+    sdk::credentials::RetryingHttpClient client(settings, o_.clock ? o_.clock : std::make_shared<lib::clock::RealClock>());
+    auto res = client.GetOnce(ctx, "http://" + addr + path, {{"Metadata-Flavor", "Google"}});
+    if (!res.ok()) {
       o_.logger.Debug(
           "Request Instance Metadata Service failed. Seems that we are not on Compute Instance.",
-          {lib::log::String("path", key),
-           lib::log::String("error", httplib::to_string(res.error()))});
+          {lib::log::String("path", key), lib::log::String("error", res.error().Text())});
       return std::string();
     }
     o_.logger.Debug("Get response from Instance Metadata Service",
@@ -238,7 +238,7 @@ Result<std::string> OnceMetadataResolver::FetchFromIMDS(const sdk::Context& ctx,
       last = lib::errors::Errorf("%s request context: %w", key, e);
       continue;
     }
-    const std::string status_line = std::to_string(res->status) + " " + res->reason;
+    const std::string& status_line = res->status_text;
     last = lib::errors::Errorf(
         "%s metadata status: %w", key,
         lib::errors::ClientErrorf("Status of response %s. ERROR: %s", status_line, res->body));

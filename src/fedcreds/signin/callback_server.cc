@@ -1,6 +1,16 @@
 #include "fedcreds/signin/callback_server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <string_view>
 
 #include "fedcreds/http/form.h"
 #include "lib/errors/errors.h"
@@ -29,6 +39,66 @@ errors::Error ListOf(const std::vector<std::string>& failures) {
   return errors::New(text + "\n\n");
 }
 
+// A listening socket on `host` with a port the system picks; -1 when it cannot bind.
+int Listen(const std::string& host, int* port) {
+  sockaddr_storage storage{};
+  socklen_t size = 0;
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+  if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
+    v4->sin_family = AF_INET;
+    size = sizeof(*v4);
+  } else if (inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    size = sizeof(*v6);
+  } else {
+    return -1;
+  }
+  int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), size) != 0 || ::listen(fd, 16) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  *port = ntohs(storage.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
+  return fd;
+}
+
+// Reads a request head (up to the blank line) within a few seconds; the request target, or
+// nothing when the peer sent no well-formed request line.
+std::optional<std::string> ReadRequestTarget(int fd) {
+  constexpr size_t kMaxHead = 16 * 1024;
+  std::string head;
+  char buffer[2048];
+  while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxHead) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 5000) <= 0) break;
+    ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    head.append(buffer, static_cast<size_t>(n));
+  }
+  size_t line_end = head.find("\r\n");
+  if (line_end == std::string::npos) return std::nullopt;
+  const std::string line = head.substr(0, line_end);
+  size_t first = line.find(' ');
+  size_t last = line.rfind(' ');
+  if (first == std::string::npos || last == first) return std::nullopt;
+  return line.substr(first + 1, last - first - 1);
+}
+
+void WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 errors::Result<std::unique_ptr<CallbackServer>> CallbackServer::Serve(
@@ -40,43 +110,80 @@ errors::Result<std::unique_ptr<CallbackServer>> CallbackServer::Serve(
   s->state_ = state;
   std::vector<std::string> failures;
   for (const auto& host : hosts) {
-    auto srv = std::make_unique<httplib::Server>();
-    // One request per connection, so shutting down never waits on an idle
-    // keep-alive socket of the browser.
-    srv->set_keep_alive_max_count(1);
-    int port = srv->bind_to_any_port(host);
-    if (port < 0) {
+    int port = 0;
+    int fd = Listen(host, &port);
+    if (fd < 0) {
       failures.push_back("listen tcp " + HostPort(host, 0) +
                          ": bind: cannot assign requested address");
       continue;
     }
-    s->srv_ = std::move(srv);
+    s->listen_fd_ = fd;
     s->addr_ = HostPort(host, port);
     break;
   }
-  if (!s->srv_) {
+  if (s->listen_fd_ < 0) {
     auto err = failures.size() == 1 ? errors::New(failures[0]) : ListOf(failures);
     logger.Error("failed to get listener", {log::ErrorField(err)});
     return err;
   }
+  int wake[2];
+  if (::pipe2(wake, O_CLOEXEC) != 0) {
+    return errors::New(std::string("callback server: pipe: ") + std::strerror(errno));
+  }
+  s->wake_read_ = wake[0];
+  s->wake_write_ = wake[1];
   CallbackServer* self = s.get();
-  s->srv_->set_pre_routing_handler([self](const httplib::Request& req, httplib::Response& res) {
-    // Our own parse of the query: the library's drops repeated pairs, and a
-    // repeated state must be refused.
-    size_t q = req.target.find('?');
-    http::Values query = http::ParseQuery(q == std::string::npos ? "" : req.target.substr(q + 1));
+  s->thread_ = std::thread([self] { self->AcceptLoop(); });
+  return s;
+}
+
+// One request per connection, answered in turn: the browser sends one redirect, and shutting
+// down never waits on an idle keep-alive socket.
+void CallbackServer::AcceptLoop() {
+  while (true) {
+    pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if ((fds[0].revents & POLLIN) == 0) continue;
+    int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (conn < 0) continue;
+    std::optional<std::string> target = ReadRequestTarget(conn);
+    if (!target) {
+      WriteAll(conn, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      ::close(conn);
+      continue;
+    }
+    // Our own parse of the query keeps repeated pairs: a repeated state must be refused.
+    size_t q = target->find('?');
+    http::Values query = http::ParseQuery(q == std::string::npos ? "" : target->substr(q + 1));
     const std::vector<std::string>* states = query.count("state") ? &query["state"] : nullptr;
     const std::vector<std::string>* codes = query.count("code") ? &query["code"] : nullptr;
-    self->Handle(req.target, states != nullptr && states->size() == 1,
-                 states != nullptr ? &states->front() : nullptr,
-                 codes != nullptr ? &codes->front() : nullptr);
-    if (!self->auth_server_url_.empty()) res.set_redirect(self->auth_server_url_, 303);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  s->thread_ = std::thread([self] { self->srv_->listen_after_bind(); });
-  // A stop before the accept loop runs would be lost: wait for it.
-  while (!s->srv_->is_running()) std::this_thread::sleep_for(1ms);
-  return s;
+    Handle(*target, states != nullptr && states->size() == 1,
+           states != nullptr ? &states->front() : nullptr,
+           codes != nullptr ? &codes->front() : nullptr);
+    if (!auth_server_url_.empty()) {
+      WriteAll(conn, "HTTP/1.1 303 See Other\r\nLocation: " + auth_server_url_ +
+                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    } else {
+      WriteAll(conn, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    ::close(conn);
+  }
+}
+
+void CallbackServer::Stop() {
+  if (wake_write_ >= 0) {
+    char byte = 0;
+    (void)!::write(wake_write_, &byte, 1);
+  }
+  if (thread_.joinable()) thread_.join();
+  for (int* fd : {&listen_fd_, &wake_read_, &wake_write_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 void CallbackServer::Handle(const std::string& target, bool state_once, const std::string* state,
@@ -119,8 +226,7 @@ errors::Error CallbackServer::WaitServed(const base::Context& ctx) {
 }
 
 errors::Error CallbackServer::Shutdown(const base::Context& ctx) {
-  if (srv_) srv_->stop();
-  if (thread_.joinable()) thread_.join();
+  Stop();
   if (auto err = ctx.Err()) {
     logger_.Error("context is done", {log::ErrorField(err)});
     return err;
@@ -128,9 +234,6 @@ errors::Error CallbackServer::Shutdown(const base::Context& ctx) {
   return nullptr;
 }
 
-CallbackServer::~CallbackServer() {
-  if (srv_) srv_->stop();
-  if (thread_.joinable()) thread_.join();
-}
+CallbackServer::~CallbackServer() { Stop(); }
 
 }  // namespace tq::fedcreds::signin

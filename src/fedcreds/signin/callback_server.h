@@ -15,10 +15,6 @@
 #include "lib/errors/result.h"
 #include "lib/log/logger.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace tq::fedcreds::signin {
 
 struct GetCodeResult {
@@ -49,7 +45,13 @@ class CallbackServer {
   void Handle(const std::string& target, bool state_once, const std::string* state,
               const std::string* code);
 
-  std::unique_ptr<httplib::Server> srv_;
+  void AcceptLoop();
+  // Ends the accept loop and closes the sockets; idempotent.
+  void Stop();
+
+  int listen_fd_ = -1;
+  int wake_read_ = -1;  // a byte here ends the accept loop
+  int wake_write_ = -1;
   std::thread thread_;
   std::string addr_;
   lib::log::Logger logger_;

@@ -44,6 +44,12 @@ class RetryingHttpClient {
   // transport failure), or with the context's error once it has ended.
   lib::errors::Result<HttpResponse> Get(const Context& ctx, const std::string& url,
                                         const std::vector<Header>& headers) const;
+  // One attempt, without retries: any status the server answers is a response.
+  lib::errors::Result<HttpResponse> GetOnce(const Context& ctx, const std::string& url,
+                                            const std::vector<Header>& headers) const {
+    bool retryable = false;
+    return Attempt(ctx, url, headers, &retryable);
+  }
 
  private:
   lib::errors::Result<HttpResponse> Attempt(const Context& ctx, const std::string& url,

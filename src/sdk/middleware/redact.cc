@@ -8,6 +8,8 @@
 #include <array>
 #include <cctype>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "lib/mask/forms.h"
@@ -29,10 +31,29 @@ enum class Replace {
   kKey,     // keep up to the first "=" or ":" and the blanks after it
 };
 
+// A rule's expression is compiled on first need, and only tried on text that holds its needle
+// (every match contains it), so most text passes without compiling anything.
 struct Rule {
-  std::unique_ptr<RE2> re;
+  std::string pattern;
+  std::string needle;
+  bool fold_case = false;  // the needle matches in any letter case
   Replace replace;
   size_t keep = 0;
+  mutable std::once_flag once;
+  mutable std::unique_ptr<RE2> re;
+
+  const RE2& Compiled() const {
+    std::call_once(once, [this] { re = std::make_unique<RE2>(pattern); });
+    return *re;
+  }
+  bool MayMatch(std::string_view text) const {
+    if (!fold_case) return text.find(needle) != std::string_view::npos;
+    auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),
+                          [](char a, char b) {
+                            return std::tolower(static_cast<unsigned char>(a)) == b;
+                          });
+    return it != text.end();
+  }
 };
 
 std::string Quote(std::string_view s) { return RE2::QuoteMeta(std::string(s)); }
@@ -41,33 +62,47 @@ std::string Quote(std::string_view s) { return RE2::QuoteMeta(std::string(s)); }
 // characters, up to two "=".
 const std::string kDottedTail = R"(\.[A-Za-z0-9_-]+={0,2}\.[A-Za-z0-9_-]{43,}={0,2})";
 
-const std::vector<Rule>& Rules() {
-  static const std::vector<Rule>* rules = [] {
-    auto* list = new std::vector<Rule>();
-    auto add = [list](std::string pattern, Replace replace, size_t keep = 0) {
-      auto re = std::make_unique<RE2>(pattern);
-      list->push_back(Rule{std::move(re), replace, keep});
+const std::vector<std::unique_ptr<Rule>>& Rules() {
+  static const std::vector<std::unique_ptr<Rule>>* rules = [] {
+    auto* list = new std::vector<std::unique_ptr<Rule>>();
+    // `needle` is lower case when `fold_case` is set.
+    auto add = [list](std::string pattern, std::string_view needle, Replace replace,
+                      size_t keep = 0, bool fold_case = false) {
+      auto rule = std::make_unique<Rule>();
+      rule->pattern = std::move(pattern);
+      rule->needle = std::string(needle);
+      rule->fold_case = fold_case;
+      rule->replace = replace;
+      rule->keep = keep;
+      list->push_back(std::move(rule));
     };
     using lib::mask::kIamCookieMarker;
     using lib::mask::kIamTokenMarker;
     using lib::mask::kRefreshTokenMarker;
     using lib::mask::kSessionTokenMarker;
-    add(Quote(kIamCookieMarker) + kDottedTail, Replace::kMarker, kIamCookieMarker.size() + 1);
-    add(Quote(kIamTokenMarker) + kDottedTail, Replace::kMarker, kIamTokenMarker.size() + 1);
-    add(Quote(kApiKeyMarker) + "[A-Za-z0-9_-]{35,38}", Replace::kMarker, kApiKeyMarker.size());
-    add(Quote(kStaticKeyMarker) + "[A-Za-z0-9_-]{38}", Replace::kMarker, kStaticKeyMarker.size());
-    add(Quote(kRefreshTokenMarker) + kDottedTail, Replace::kMarker, kRefreshTokenMarker.size() + 1);
-    add(Quote(kSessionTokenMarker) + kDottedTail, Replace::kMarker, kSessionTokenMarker.size() + 1);
-    add(Quote(kOAuthTokenMarker) + "[0-6]_[A-Za-z0-9_-]{20,}", Replace::kMarker,
-        kOAuthTokenMarker.size());
+    add(Quote(kIamCookieMarker) + kDottedTail, kIamCookieMarker, Replace::kMarker,
+        kIamCookieMarker.size() + 1);
+    add(Quote(kIamTokenMarker) + kDottedTail, kIamTokenMarker, Replace::kMarker,
+        kIamTokenMarker.size() + 1);
+    add(Quote(kApiKeyMarker) + "[A-Za-z0-9_-]{35,38}", kApiKeyMarker, Replace::kMarker,
+        kApiKeyMarker.size());
+    add(Quote(kStaticKeyMarker) + "[A-Za-z0-9_-]{38}", kStaticKeyMarker, Replace::kMarker,
+        kStaticKeyMarker.size());
+    add(Quote(kRefreshTokenMarker) + kDottedTail, kRefreshTokenMarker, Replace::kMarker,
+        kRefreshTokenMarker.size() + 1);
+    add(Quote(kSessionTokenMarker) + kDottedTail, kSessionTokenMarker, Replace::kMarker,
+        kSessionTokenMarker.size() + 1);
+    add(Quote(kOAuthTokenMarker) + "[0-6]_[A-Za-z0-9_-]{20,}", kOAuthTokenMarker,
+        Replace::kMarker, kOAuthTokenMarker.size());
     // "eyJ" starts the base64url form of any JSON object whose first key is quoted.
-    add(R"(eyJ[A-Za-z0-9_-]*\.eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+)", Replace::kMarker, 3);
-    add(Quote(kAwsAccessKeyIdMarker) + "[A-Z0-9]{16}", Replace::kMarker,
+    add(R"(eyJ[A-Za-z0-9_-]*\.eyJ[A-Za-z0-9_-]*\.[A-Za-z0-9_-]+)", "eyJ", Replace::kMarker, 3);
+    add(Quote(kAwsAccessKeyIdMarker) + "[A-Z0-9]{16}", kAwsAccessKeyIdMarker, Replace::kMarker,
         kAwsAccessKeyIdMarker.size());
-    add(R"((?i)aws_secret_access_key\s*[=:]\s*[A-Za-z0-9/+=]{40})", Replace::kKey);
-    add(R"((?i)bearer\s+[A-Za-z0-9_-]{20,})", Replace::kBearer);
-    add(R"(://[^:]+:[^@]+@)", Replace::kUrl);
-    add(R"((?i)password\s*[=:]\s*[^\s"']+)", Replace::kKey);
+    add(R"((?i)aws_secret_access_key\s*[=:]\s*[A-Za-z0-9/+=]{40})", "aws_secret_access_key",
+        Replace::kKey, 0, true);
+    add(R"((?i)bearer\s+[A-Za-z0-9_-]{20,})", "bearer", Replace::kBearer, 0, true);
+    add(R"(://[^:]+:[^@]+@)", "://", Replace::kUrl);
+    add(R"((?i)password\s*[=:]\s*[^\s"']+)", "password", Replace::kKey, 0, true);
     return list;
   }();
   return *rules;
@@ -99,7 +134,7 @@ std::string ApplyRule(const Rule& rule, const std::string& text) {
   re2::StringPiece match;
   size_t pos = 0;
   while (pos <= text.size() &&
-         rule.re->Match(input, pos, text.size(), RE2::UNANCHORED, &match, 1)) {
+         rule.Compiled().Match(input, pos, text.size(), RE2::UNANCHORED, &match, 1)) {
     size_t start = match.data() - text.data();
     out.append(text, pos, start - pos);
     out += Replacement(rule, std::string_view(match.data(), match.size()));
@@ -141,7 +176,9 @@ void Clean(nlohmann::ordered_json* node, bool hidden) {
 
 std::string RedactCredentials(std::string_view s) {
   std::string text(s);
-  for (const Rule& rule : Rules()) text = ApplyRule(rule, text);
+  for (const auto& rule : Rules()) {
+    if (rule->MayMatch(text)) text = ApplyRule(*rule, text);
+  }
   return text;
 }
 
