@@ -17,6 +17,13 @@ std::string RandomDigits() {
 
 Error WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view data,
                       FileMode perm) {
+  // A rename would put a plain file in place of a device, pipe or socket (as root, of
+  // /dev/null itself). A folder in the way makes the rename fail on its own.
+  constexpr FileMode kSpecial = kModeDevice | kModeCharDevice | kModeNamedPipe | kModeSocket |
+                                kModeIrregular;
+  if (Result<FileInfo> existing = fs.Stat(path); existing.ok() && (existing->mode & kSpecial)) {
+    return errors::Errorf("replace %s: not a regular file", path);
+  }
   const std::string dir = Dir(path);
   const std::string prefix = Join({dir, "." + Base(path) + ".tmp"});
   std::unique_ptr<File> file;

@@ -70,6 +70,19 @@ TEST(WriteFileAtomic, EachFailingStepKeepsTheOldFile) {
   }
 }
 
+TEST(WriteFileAtomic, NeverReplacesADeviceOrPipe) {
+  TestDir dir;
+  RealFileSystem fs;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(WriteFileAtomic(fs, fifo, "x", 0600).Text(), "replace " + fifo + ": not a regular file");
+  EXPECT_TRUE(fs.Stat(fifo)->mode & kModeNamedPipe);
+  // What a config or history path of /dev/null would do.
+  EXPECT_EQ(WriteFileAtomic(fs, "/dev/null", "x", 0644).Text(),
+            "replace /dev/null: not a regular file");
+  EXPECT_EQ(Names(fs, dir.path()), (std::vector<std::string>{"pipe"}));
+}
+
 TEST(WriteFileAtomic, MissingFolderFails) {
   MemFileSystem fs;
   Error err = WriteFileAtomic(fs, "/nowhere/x", "data", 0600);
