@@ -241,6 +241,22 @@ std::function<void()> PublicDependencies::OAuthDeprecationWarning() const {
   };
 }
 
+Result<EndpointTransportResult> PublicDependencies::EndpointTransport() const {
+  const config::ResolvedConfig cfg = ResolvedConfig();
+  SdkBuildInput in;
+  in.cfg = &cfg;
+  in.params = &params_;
+  in.env = &env_;
+  in.logger = logger_;
+  in.debug_grpc = DebugGRPC();
+  return deps::EndpointTransport(in);
+}
+
+Result<tarvon::rozuz::endpoint::ListApiEndpointsResponse> PublicDependencies::ListEndpoints(
+    const sdk::Context& ctx, std::shared_ptr<const sdk::Endpoint> endpoint) const {
+  return deps::ListEndpoints(ctx, std::move(endpoint));
+}
+
 Result<std::shared_ptr<sdk::Sdk>> PublicDependencies::SDKForProfile(const std::string& name) {
   config::GlobalParams params = params_;
   params.profile = name;

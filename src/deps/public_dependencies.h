@@ -21,6 +21,7 @@
 #include "deps/metadata.h"
 #include "deps/propagate.h"
 #include "deps/run_env.h"
+#include "deps/sdk_build.h"
 #include "deps/trace_log.h"
 #include "framework/context.h"
 #include "framework/dependencies.h"
@@ -121,6 +122,11 @@ class PublicDependencies final : public framework::Dependencies {
   // metadata switches read as unset. Failures: "load initialized profile: %w", "resolve
   // initialized profile: %w", and the SDK's own. Nothing of this container changes.
   lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDKForProfile(const std::string& name);
+  // The endpoint options and discovery dial options the SDK build uses, for this run's settings.
+  lib::errors::Result<EndpointTransportResult> EndpointTransport() const;
+  // One List call to a discovery endpoint; failure "list api endpoints: %w".
+  lib::errors::Result<tarvon::rozuz::endpoint::ListApiEndpointsResponse> ListEndpoints(
+      const sdk::Context& ctx, std::shared_ptr<const sdk::Endpoint> endpoint) const;
 
   // Settings of the metadata probes and the SDK build.
   void SetMetadataTokenTimeout(std::chrono::nanoseconds d) { metadata_token_timeout_ = d; }

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "config/global_params.h"
+#include "deps/init_services.h"
+#include "deps/stub_dependencies.h"
 #include "fakes/fakecloud/fake_cloud.h"
 #include "lib/clock/clock.h"
 #include "lib/fs/real_file_system.h"
@@ -405,6 +407,66 @@ TEST_F(ContainerTest, ProfileAnswers) {
   // Without an SDK the shutdown closes the log only.
   EXPECT_FALSE(deps->Shutdown(deps->Context()));
   EXPECT_EQ(deps->LogFilePath(), "");
+}
+
+}  // namespace
+}  // namespace tq::deps
+
+namespace tq::deps {
+namespace {
+
+TEST_F(ContainerTest, InitServicesListTheDiscoveredEndpoints) {
+  WriteConfig("token: t1.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
+  auto deps = NewDeps({"--plaintext", "init"});
+  auto services = NewInitServices(deps.get());
+  ASSERT_TRUE(services.ok()) << services.error().Text();
+  auto transport = services->EndpointTransport();
+  ASSERT_TRUE(transport.ok()) << transport.error().Text();
+  sdk::Endpoint endpoint =
+      *sdk::EndpointParams(cloud_.address(), transport->endpoint_options).Build();
+  for (auto& d : transport->discovery_dial_options) endpoint.dial_options.push_back(d);
+  auto listed = services->ListEndpoints(deps->CallContext(),
+                                        std::make_shared<const sdk::Endpoint>(endpoint));
+  ASSERT_TRUE(listed.ok()) << listed.error().Text();
+  EXPECT_GT(listed->endpoints_size(), 0);
+
+  // Nothing listens there: the failure names the call.
+  sdk::Endpoint closed = *sdk::EndpointParams("127.0.0.1:1", transport->endpoint_options).Build();
+  auto failed = services->ListEndpoints(deps->CallContext(),
+                                        std::make_shared<const sdk::Endpoint>(closed));
+  ASSERT_FALSE(failed.ok());
+  EXPECT_TRUE(failed.error().Text().starts_with("list api endpoints: ")) << failed.error().Text();
+}
+
+TEST(InitServicesTest, OtherContainersAreRefused) {
+  auto stub = NewStubDependencies();
+  EXPECT_EQ(NewInitServices(stub.get()).error().Text(),
+            "public init requires public dependencies, got *dependencies.StubDependencies");
+  EXPECT_EQ(NewInitServices(nullptr).error().Text(),
+            "public init requires public dependencies, got <nil>");
+}
+
+TEST(StubDependenciesTest, DefaultsAreHarmlessAndFieldsAreReturned) {
+  auto stub = NewStubDependencies();
+  ASSERT_NE(stub->log_file_value, nullptr);
+  EXPECT_TRUE(stub->Filesystem().Stat("stub.log").ok());
+  stub->Stdout() << "dropped";
+  stub->Stderr() << "dropped";
+  std::string line;
+  EXPECT_FALSE(std::getline(stub->Stdin(), line));
+  EXPECT_FALSE(stub->PrepareCommand(stub->context_value));
+  EXPECT_EQ(*stub->Encode(stub->context_value, framework::Value(), "", {}), "");
+  auto sdk = stub->SDK();
+  ASSERT_TRUE(sdk.ok());
+  EXPECT_EQ(*sdk, nullptr);
+
+  std::ostringstream out;
+  stub->stdout_value = &out;
+  stub->sdk_error = lib::errors::New("offline");
+  stub->bin_name_value = "tq";
+  stub->Stdout() << "kept";
+  EXPECT_EQ(out.str(), "kept");
+  EXPECT_EQ(stub->SDK().error().Text(), "offline");
 }
 
 }  // namespace

@@ -90,6 +90,20 @@ Result<tarvon::rozuz::endpoint::ListApiEndpointsResponse> ListEndpoints(
   return response;
 }
 
+Result<EndpointTransportResult> EndpointTransport(const SdkBuildInput& in) {
+  EndpointTransportResult out;
+  out.endpoint_options = EndpointTransportOptions(*in.cfg);
+  out.discovery_dial_options = CallDialOptions(
+      BuildUserAgent(in.env->build, in.params->auto_prompt_active), in.debug_grpc, in.logger);
+  const auto retry = RetryOptions(in.cfg->client.retries);
+  if (!retry.empty()) {
+    auto dial = sdk::retry::RetryDialOption(retry);
+    if (!dial.ok()) return lib::errors::Errorf("configure discovery retries: %w", dial.error());
+    out.discovery_dial_options.push_back(*dial);
+  }
+  return out;
+}
+
 Result<std::shared_ptr<const sdk::EndpointsResolver>> BuildEndpointsResolver(
     const sdk::Context& ctx, const SdkBuildInput& in, const std::string& api_endpoint) {
   auto overrides =
@@ -97,16 +111,10 @@ Result<std::shared_ptr<const sdk::EndpointsResolver>> BuildEndpointsResolver(
   if (!overrides.ok()) {
     return framework::WithMessagef(overrides.error(), "failed to parse --endpoint overrides");
   }
-  const std::vector<sdk::EndpointOption> options = EndpointTransportOptions(*in.cfg);
-
-  std::vector<sdk::DialOption> discovery = CallDialOptions(
-      BuildUserAgent(in.env->build, in.params->auto_prompt_active), in.debug_grpc, in.logger);
-  const auto retry = RetryOptions(in.cfg->client.retries);
-  if (!retry.empty()) {
-    auto dial = sdk::retry::RetryDialOption(retry);
-    if (!dial.ok()) return lib::errors::Errorf("configure discovery retries: %w", dial.error());
-    discovery.push_back(*dial);
-  }
+  auto transport = EndpointTransport(in);
+  if (!transport.ok()) return transport.error();
+  const std::vector<sdk::EndpointOption>& options = transport->endpoint_options;
+  std::vector<sdk::DialOption>& discovery = transport->discovery_dial_options;
   sdk::Endpoint endpoint = *sdk::EndpointParams(api_endpoint, options).Build();
   for (auto& d : discovery) endpoint.dial_options.push_back(std::move(d));
 

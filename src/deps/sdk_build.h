@@ -60,6 +60,14 @@ struct SdkBuildInput {
 // One build; the failure in the words the user sees.
 lib::errors::Result<std::shared_ptr<sdk::Sdk>> BuildSdk(const SdkBuildInput& in);
 
+// The transport of the platform's endpoints and of discovery: the endpoint options, and the
+// dial options of the discovery call (the call path's own, then retries when configured).
+struct EndpointTransportResult {
+  std::vector<sdk::EndpointOption> endpoint_options;
+  std::vector<sdk::DialOption> discovery_dial_options;
+};
+lib::errors::Result<EndpointTransportResult> EndpointTransport(const SdkBuildInput& in);
+
 // The resolver of the discovered endpoints with the overrides applied.
 lib::errors::Result<std::shared_ptr<const sdk::EndpointsResolver>> BuildEndpointsResolver(
     const sdk::Context& ctx, const SdkBuildInput& in, const std::string& api_endpoint);
