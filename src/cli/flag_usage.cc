@@ -102,31 +102,36 @@ bool DefaultIsZeroValue(const Flag& flag) {
   return current == "false" || current == "<nil>" || current.empty() || current == "0";
 }
 
+std::pair<std::string, std::string> FlagNameColumn(const Flag& flag) {
+  std::string line;
+  if (!flag.shorthand.empty() && flag.shorthand_deprecated.empty()) {
+    line = "  -" + flag.shorthand + ", --" + flag.name;
+  } else {
+    line = "      --" + flag.name;
+  }
+  auto [varname, usage] = UnquoteUsage(flag);
+  if (!varname.empty()) line += " " + varname;
+  if (!flag.no_opt_def_val.empty()) {
+    const std::string type = flag.value->Type();
+    if (type == "string") {
+      line += "[=\"" + flag.no_opt_def_val + "\"]";
+    } else if (type == "bool") {
+      if (flag.no_opt_def_val != "true") line += "[=" + flag.no_opt_def_val + "]";
+    } else if (type == "count") {
+      if (flag.no_opt_def_val != "+1") line += "[=" + flag.no_opt_def_val + "]";
+    } else {
+      line += "[=" + flag.no_opt_def_val + "]";
+    }
+  }
+  return {line, usage};
+}
+
 std::string FlagUsagesWrapped(const FlagSet& flags, int cols) {
   std::vector<std::string> lines;
   size_t max_len = 0;
   flags.VisitAll([&](Flag& flag) {
     if (flag.hidden) return;
-    std::string line;
-    if (!flag.shorthand.empty() && flag.shorthand_deprecated.empty()) {
-      line = "  -" + flag.shorthand + ", --" + flag.name;
-    } else {
-      line = "      --" + flag.name;
-    }
-    auto [varname, usage] = UnquoteUsage(flag);
-    if (!varname.empty()) line += " " + varname;
-    if (!flag.no_opt_def_val.empty()) {
-      const std::string type = flag.value->Type();
-      if (type == "string") {
-        line += "[=\"" + flag.no_opt_def_val + "\"]";
-      } else if (type == "bool") {
-        if (flag.no_opt_def_val != "true") line += "[=" + flag.no_opt_def_val + "]";
-      } else if (type == "count") {
-        if (flag.no_opt_def_val != "+1") line += "[=" + flag.no_opt_def_val + "]";
-      } else {
-        line += "[=" + flag.no_opt_def_val + "]";
-      }
-    }
+    auto [line, usage] = FlagNameColumn(flag);
     // The NUL marks where the usage column starts once the widest flag part is known.
     line += '\0';
     max_len = std::max(max_len, line.size());

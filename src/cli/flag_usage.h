@@ -17,6 +17,10 @@ class FlagSet;
 // int64, "uint" for uint64, "strings", "ints", "uints", "bools" for the lists.
 std::pair<std::string, std::string> UnquoteUsage(const Flag& flag);
 
+// The flag's name column: "  -s, --name" (or "      --name"), the value name, and the implied
+// value of a flag that may stand alone ("[=\"on\"]"). The usage text is returned beside it.
+std::pair<std::string, std::string> FlagNameColumn(const Flag& flag);
+
 // Whether the flag's default is its type's zero value, which help leaves out.
 bool DefaultIsZeroValue(const Flag& flag);
 

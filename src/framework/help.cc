@@ -260,26 +260,7 @@ std::pair<std::vector<std::pair<std::string, std::string>>, int> SeparatingLines
   int widest = 0;
   flags.VisitAll([&](cli::Flag& flag) {
     if (flag.hidden) return;
-    std::string part;
-    if (!flag.shorthand.empty() && flag.shorthand_deprecated.empty()) {
-      part = "  -" + flag.shorthand + ", --" + flag.name;
-    } else {
-      part = "      --" + flag.name;
-    }
-    auto [value_name, usage] = cli::UnquoteUsage(flag);
-    if (!value_name.empty()) part += " " + value_name;
-    if (!flag.no_opt_def_val.empty()) {
-      const std::string type = flag.value->Type();
-      if (type == "string") {
-        part += "[=\"" + flag.no_opt_def_val + "\"]";
-      } else if (type == "bool") {
-        if (flag.no_opt_def_val != "true") part += "[=" + flag.no_opt_def_val + "]";
-      } else if (type == "count") {
-        if (flag.no_opt_def_val != "+1") part += "[=" + flag.no_opt_def_val + "]";
-      } else {
-        part += "[=" + flag.no_opt_def_val + "]";
-      }
-    }
+    auto [part, usage] = cli::FlagNameColumn(flag);
     const cli::Value* value = flag.value.get();
     if (auto* slice = dynamic_cast<const StringSliceValue*>(value)) value = slice->wrapped().get();
     if (auto* map = dynamic_cast<const StringMapValue*>(value)) value = map->wrapped().get();
