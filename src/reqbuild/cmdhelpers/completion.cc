@@ -1,0 +1,30 @@
+#include "reqbuild/cmdhelpers/completion.h"
+
+#include "lib/validate/request_error.h"
+
+namespace tq::reqbuild::cmdhelpers {
+
+namespace errors = lib::errors;
+
+errors::Error Completion::RegisterCommandFlags(requestfile::RequestLoader& loader,
+                                               const requestfile::Request* request,
+                                               cli::Command& cmd,
+                                               framework::Dependencies* deps) const {
+  (void)loader;
+  (void)request;
+  (void)deps;
+  if (errors::Error err = requestfile::RegisterFlagCompletion(&cmd)) {
+    return errors::Errorf("registering flag completion: %w", err);
+  }
+  return nullptr;
+}
+
+errors::Error RequestValidator::ValidateRequest(
+    const google::protobuf::MessageLite& request) const {
+  if (errors::Error err = lib::validate::ValidateRequestError(request)) {
+    return errors::Errorf("validate request: %w", err);
+  }
+  return nullptr;
+}
+
+}  // namespace tq::reqbuild::cmdhelpers
