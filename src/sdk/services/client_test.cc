@@ -1,185 +1,27 @@
 // The typed clients against the fake platform: every row calls its method
-// by full name; per family a list pages through 2,500 items, a resolver
-// finds a name and an operation is waited for to its typed response.
-#include "sdk/services/client.h"
-
+// by full name, and per family every paged list pages through 2,500 items,
+// every resolver finds a name and every operation is waited for to its
+// typed response (the families are split over accept_*_test.cc).
 #include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
-#include "fakes/fakecloud/reply.h"
 #include "lib/errors/status_error.h"
-#include "sdk/sdk_test_util.h"
 #include "sdk/services/all_services.h"
+#include "sdk/services/clients_test_util.h"
 #include "sdk/services/iam/groups.h"
 
 namespace tq::sdk::services {
 namespace {
 
 namespace pb = google::protobuf;
+using acceptance::ClientsTest;
+using acceptance::GetInt;
+using acceptance::GetString;
+using acceptance::ListPage;
+using acceptance::Method;
 using fakes::OperationPlan;
 using fakes::PackAny;
 using fakes::Reply;
-
-const pb::MethodDescriptor* Method(const std::string& full) {
-  auto dot = full.rfind('.');
-  auto* service = schema::Pool()->FindServiceByName(full.substr(0, dot));
-  return service ? service->FindMethodByName(full.substr(dot + 1)) : nullptr;
-}
-
-void SetString(pb::Message* m, const std::string& field, const std::string& value) {
-  if (auto* f = m->GetDescriptor()->FindFieldByName(field)) {
-    m->GetReflection()->SetString(m, f, value);
-  }
-}
-std::string GetString(const pb::Message& m, const std::string& field) {
-  auto* f = m.GetDescriptor()->FindFieldByName(field);
-  return f ? m.GetReflection()->GetString(m, f) : "<no field " + field + ">";
-}
-int64_t GetInt(const pb::Message& m, const std::string& field) {
-  auto* f = m.GetDescriptor()->FindFieldByName(field);
-  if (!f) return -1;
-  return f->cpp_type() == pb::FieldDescriptor::CPPTYPE_INT64 ? m.GetReflection()->GetInt64(m, f)
-                                                             : m.GetReflection()->GetInt32(m, f);
-}
-
-// A list response of `method` with the given (id, name) items.
-std::unique_ptr<pb::Message> ListPage(const pb::MethodDescriptor* method,
-                                      const std::vector<std::pair<std::string, std::string>>& items,
-                                      const std::string& next) {
-  auto page = schema::NewMessage(method->output_type()->full_name());
-  const pb::FieldDescriptor* field = method->output_type()->field(0);
-  for (const auto& [id, name] : items) {
-    pb::Message* item = page->GetReflection()->AddMessage(page.get(), field);
-    SetString(item, "id", id);
-    SetString(item, "name", name);
-  }
-  SetString(page.get(), "next_page_token", next);
-  return page;
-}
-
-class ClientsTest : public testing::FakeCloudTest {
- protected:
-  void SetUp() override {
-    FakeCloudTest::SetUp();
-    auto sdk = Sdk::Build(
-        Ctx(), {WithCredentials(NoCredentials()), WithEndpointsResolver(testing::PlaintextResolver(
-                                                      fake_.address(), {"tarvon.rozuz"}))});
-    ASSERT_TRUE(sdk.ok()) << sdk.error();
-    sdk_ = *sdk;
-  }
-
-  void Reset() {
-    fake_.ClearScripts();
-    fake_.ClearCalls();
-  }
-
-  // TakeAll over 2,500 items with the request's page size 0: three pages of
-  // at most 1000, following the tokens until the empty one.
-  template <class Service, class M>
-  void PagesThrough2500() {
-    SCOPED_TRACE(Client<Service>::FullName(M::kName));
-    Reset();
-    const std::string method = Client<Service>::FullName(M::kName);
-    const pb::MethodDescriptor* m = Method(method);
-    ASSERT_NE(m, nullptr);
-    const int sizes[] = {1000, 1000, 500};
-    const char* tokens[] = {"p2", "p3", ""};
-    int n = 0;
-    for (int page = 0; page < 3; ++page) {
-      std::vector<std::pair<std::string, std::string>> items;
-      for (int i = 0; i < sizes[page]; ++i, ++n) items.push_back({"id" + std::to_string(n), ""});
-      ASSERT_TRUE(fake_.Script(method, Reply::Ok(*ListPage(m, items, tokens[page]))));
-    }
-    Client<Service> client(sdk_);
-    auto it = client.template Iterator<M>(Ctx(), typename M::Request());
-    auto [items, err] = it.TakeAll();
-    ASSERT_FALSE(err) << err;
-    ASSERT_EQ(items.size(), 2500u);
-    EXPECT_EQ(items.front().id(), "id0");
-    EXPECT_EQ(items.back().id(), "id2499");
-    EXPECT_EQ(it.NextPageToken(), "");
-
-    auto calls = fake_.Calls(method);
-    ASSERT_EQ(calls.size(), 3u);
-    const char* sent_tokens[] = {"", "p2", "p3"};
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_NE(calls[i].request(), nullptr);
-      EXPECT_EQ(GetInt(*calls[i].request(), "page_size"), 1000);
-      EXPECT_EQ(GetString(*calls[i].request(), "page_token"), sent_tokens[i]);
-    }
-  }
-
-  // The one item named exactly "a" among "a", "A" and "ab".
-  template <class Service>
-  void ResolvesName() {
-    SCOPED_TRACE(Service::kName);
-    Reset();
-    using L = typename Service::ResolveBy;
-    const std::string method = Client<Service>::FullName(L::kName);
-    const pb::MethodDescriptor* m = Method(method);
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(fake_.Script(
-        method, Reply::Ok(*ListPage(m, {{"id-A", "A"}, {"id-a", "a"}, {"id-ab", "ab"}}, ""))));
-    std::string out;
-    NameResolver<Service> resolver(
-        "a", Client<Service>(sdk_),
-        {resolvers::FolderID("f1"), resolvers::RozuzID("c1"), resolvers::Out(&out)});
-    ASSERT_FALSE(resolver.Run(Ctx()));
-    EXPECT_EQ(resolver.ID(), "id-a");
-    EXPECT_EQ(out, "id-a");
-
-    auto calls = fake_.Calls(method);
-    ASSERT_EQ(calls.size(), 1u);
-    const pb::Message& request = *calls[0].request();
-    EXPECT_EQ(GetString(request, std::string(Service::kResolver.scope_field)),
-              Service::kResolver.scope == Scope::kCloud ? "c1" : "f1");
-    EXPECT_EQ(GetInt(request, "page_size"), 100);
-    if (request.GetDescriptor()->FindFieldByName("filter")) {
-      EXPECT_EQ(GetString(request, "filter"), "name = \"a\"");
-    }
-  }
-
-  // An operation that runs for one poll and ends with its typed response.
-  template <class Service, class M>
-  void WaitsForOperation() {
-    SCOPED_TRACE(Client<Service>::FullName(M::kName));
-    Reset();
-    const std::string method = Client<Service>::FullName(M::kName);
-    auto metadata = schema::NewMessage(TypeName(typename M::Metadata()));
-    auto result = schema::NewMessage(TypeName(typename M::Result()));
-    ASSERT_TRUE(metadata && result);
-    if (!M::kResourceIdField.empty()) {
-      SetString(metadata.get(), std::string(M::kResourceIdField), "r1");
-    }
-    SetString(result.get(), "id", "r1");
-    OperationPlan plan;
-    plan.operation.set_id("op1");
-    *plan.operation.mutable_metadata() = PackAny(*metadata);
-    *plan.operation.mutable_response() = PackAny(*result);
-    plan.pending_polls = 1;
-    plan.poll_interval = "0";
-    ASSERT_TRUE(fake_.Script(method, Reply::Operation(plan)));
-
-    Client<Service> client(sdk_);
-    auto op = client.template Call<M>(Ctx(), typename M::Request());
-    ASSERT_TRUE(op.ok()) << op.error();
-    EXPECT_FALSE(op->Abstract().Done());
-    EXPECT_EQ(op->Metadata().SerializeAsString(), metadata->SerializeAsString());
-    if (!M::kResourceIdField.empty()) {
-      EXPECT_EQ(op->Abstract().ResourceID(), "r1");
-    }
-    auto response = op->Wait(Ctx());
-    ASSERT_TRUE(response.ok()) << response.error();
-    ASSERT_TRUE(response->has_value());
-    EXPECT_EQ((*response)->SerializeAsString(), result->SerializeAsString());
-    EXPECT_TRUE(op->Abstract().Done());
-    EXPECT_EQ(fake_.Calls(fakes::FakeCloud::kOperationGet).size(), 2u);
-  }
-
-  static std::string TypeName(const pb::MessageLite& m) { return std::string(m.GetTypeName()); }
-
-  std::shared_ptr<Sdk> sdk_;
-};
 
 TEST_F(ClientsTest, EveryRowCallsItsFullMethodName) {
   // Only the services' own names route, so the connector must be asked by
@@ -220,53 +62,6 @@ TEST_F(ClientsTest, ConnectorErrorComesBackUnchanged) {
   ASSERT_FALSE(direct.ok());
   EXPECT_EQ(op.error().Text(), direct.error().Text());
   EXPECT_TRUE(fake_.Calls().empty());
-}
-
-TEST_F(ClientsTest, Compute) {
-  PagesThrough2500<compute::DiskService, compute::DiskService::List>();
-  ResolvesName<compute::DiskService>();
-  ResolvesName<compute::InstanceGroupService>();
-  WaitsForOperation<compute::DiskService, compute::DiskService::Create>();
-  WaitsForOperation<compute::InstanceService, compute::InstanceService::Start>();
-}
-
-TEST_F(ClientsTest, Iam) {
-  PagesThrough2500<iam::ServiceAccountService, iam::ServiceAccountService::List>();
-  PagesThrough2500<iam::AccessKeyService, iam::AccessKeyService::List>();
-  ResolvesName<iam::ServiceAccountService>();
-  ResolvesName<iam::OAuthClientService>();
-  ResolvesName<iam::FederationService>();
-  WaitsForOperation<iam::ServiceAccountService, iam::ServiceAccountService::Create>();
-  WaitsForOperation<iam::AccessKeyService, iam::AccessKeyService::Update>();
-  WaitsForOperation<iam::FederatedCredentialService, iam::FederatedCredentialService::Create>();
-}
-
-TEST_F(ClientsTest, ResourceManager) {
-  PagesThrough2500<resourcemanager::FolderService, resourcemanager::FolderService::List>();
-  ResolvesName<resourcemanager::FolderService>();
-  WaitsForOperation<resourcemanager::FolderService, resourcemanager::FolderService::Create>();
-}
-
-TEST_F(ClientsTest, Vpc) {
-  PagesThrough2500<vpc::NetworkService, vpc::NetworkService::List>();
-  ResolvesName<vpc::NetworkService>();
-  ResolvesName<vpc::SubnetService>();
-  ResolvesName<vpc::SecurityGroupService>();
-  WaitsForOperation<vpc::NetworkService, vpc::NetworkService::Create>();
-  WaitsForOperation<vpc::PrivateEndpointService, vpc::PrivateEndpointService::Create>();
-}
-
-TEST_F(ClientsTest, Dns) {
-  PagesThrough2500<dns::DnsZoneService, dns::DnsZoneService::List>();
-  ResolvesName<dns::DnsZoneService>();
-  ResolvesName<dns::DnsFirewallService>();
-  ResolvesName<dns::DnsInboundEndpointService>();
-  WaitsForOperation<dns::DnsFirewallService, dns::DnsFirewallService::Create>();
-}
-
-TEST_F(ClientsTest, QuotaManager) {
-  PagesThrough2500<quotamanager::QuotaRequestService, quotamanager::QuotaRequestService::List>();
-  WaitsForOperation<quotamanager::QuotaRequestService, quotamanager::QuotaRequestService::Create>();
 }
 
 TEST_F(ClientsTest, ResolverSendsAnEmptyScopeAndWrapsTheListError) {
@@ -351,6 +146,43 @@ TEST_F(ClientsTest, OperationDoneAtOnceAndMetadataOfAnotherType) {
   EXPECT_EQ(wrong.error().Text(),
             "expected operation metadata to be 'tarvon.rozuz.compute.v1.CreateDiskMetadata', but "
             "got 'tarvon.rozuz.compute.v1.UpdateDiskMetadata'");
+}
+
+// Creating an access key is no operation: the secret comes back as sent and
+// nothing is polled. Deleting one ends in an empty message whatever the
+// service put in the response.
+TEST_F(ClientsTest, AccessKeyCreateAndDelete) {
+  namespace aws = tarvon::rozuz::iam::v1::awscompatibility;
+  auto keys = iam::New(sdk_).AWSCompatibility().AccessKey();
+  aws::CreateAccessKeyResponse created;
+  created.mutable_access_key()->set_id("k1");
+  created.set_secret("s3cr3t");
+  ASSERT_TRUE(fake_.Script(keys.FullName("Create"), Reply::Ok(created)));
+  auto create = keys.Call<iam::AccessKeyService::Create>(Ctx(), {});
+  ASSERT_TRUE(create.ok()) << create.error();
+  EXPECT_EQ(create->secret(), "s3cr3t");
+  EXPECT_EQ(create->access_key().id(), "k1");
+
+  aws::DeleteAccessKeyMetadata metadata;
+  metadata.set_access_key_id("k1");
+  aws::AccessKey key;
+  key.set_id("k1");
+  OperationPlan plan;
+  plan.operation.set_id("op1");
+  *plan.operation.mutable_metadata() = PackAny(metadata);
+  *plan.operation.mutable_response() = PackAny(key);
+  plan.pending_polls = 1;
+  plan.poll_interval = "0";
+  ASSERT_TRUE(fake_.Script(keys.FullName("Delete"), Reply::Operation(plan)));
+  auto del = keys.Call<iam::AccessKeyService::Delete>(Ctx(), {});
+  ASSERT_TRUE(del.ok()) << del.error();
+  EXPECT_EQ(del->Abstract().ResourceID(), "k1");
+  auto done = del->Wait(Ctx());
+  ASSERT_TRUE(done.ok()) << done.error();
+  ASSERT_TRUE(done->has_value());
+  EXPECT_EQ((*done)->ByteSizeLong(), 0u);
+  // The create sent no poll; the delete one before it was done and one more.
+  EXPECT_EQ(fake_.Calls(fakes::FakeCloud::kOperationGet).size(), 2u);
 }
 
 TEST_F(ClientsTest, GroupsHandOutClientsOnTheirConnector) {

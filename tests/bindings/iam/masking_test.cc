@@ -135,6 +135,11 @@ TEST(IamMasking, KeysAndSecrets) {
       {"awscompatibility.CreateEphemeralAccessKeyResponse",
        R"p(access_key_id: "id" secret: "x" session_token: "s1.sess.sig" expires_at { seconds: 1 })p",
        R"p(access_key_id: "id" secret: "*** hidden ***" session_token: "s1.sess.**** (0ED4F930)" expires_at { seconds: 1 })p"},
+      // Empty pieces do not count, but the checksum covers the token as sent.
+      {"awscompatibility.CreateEphemeralAccessKeyResponse", R"p(session_token: "s1..sess.sig")p",
+       R"p(session_token: "s1.sess.**** (7B9F2611)")p"},
+      {"awscompatibility.CreateEphemeralAccessKeyResponse", R"p(session_token: ".s1.sess.sig.")p",
+       R"p(session_token: "s1.sess.**** (5ED1F158)")p"},
       {"awscompatibility.CreateEphemeralAccessKeyResponse", R"p(session_token: "t1.sess.sig")p",
        R"p(session_token: "*** hidden ***")p"},
       {"awscompatibility.CreateEphemeralAccessKeyResponse", R"p(session_token: "s1.sess")p",
@@ -158,7 +163,8 @@ TEST(IamMasking, OperationsInListResponses) {
            type + "] { " + Text(m) + " } } }";
   };
   for (const std::string& list : {"ListKeyOperationsResponse", "ListApiKeyOperationsResponse",
-                                  "ListServiceAccountOperationsResponse"}) {
+                                  "ListServiceAccountOperationsResponse",
+                                  "awscompatibility.ListAccessKeyOperationsResponse"}) {
     std::unique_ptr<pb::Message> m =
         Masked(list, op("CreateKeyResponse", *key) + " " + op("ApiKey", *api_key));
     ASSERT_NE(m, nullptr);

@@ -182,6 +182,121 @@ TEST(IamValidation, AccessKeys) {
            });
 }
 
+// Lengths count characters, the mask decides what is visited, and several
+// violations come in field-number order.
+TEST(IamValidation, AccessKeyEdges) {
+  const std::string aws = "tarvon.rozuz.iam.v1.awscompatibility.";
+  const std::string range = "page_size: Value must be in the range of 0 to 1000";
+  RunTable(aws + "GetAccessKeyRequest", "",
+           {
+               {"access_key_id: " + Quoted(Rep("\xc3\xa9", 50)), {}},
+               {"access_key_id: " + Quoted(Rep("x", 50)), {}},
+           });
+  RunTable(aws + "ListAccessKeysRequest", "",
+           {
+               {"page_size: -1", {range}},
+               {"page_size: 0", {}},
+               {"page_size: 1000", {}},
+               {"page_token: " + Quoted(Rep("x", 2001)),
+                {"page_token: Length must be less than or equal to 2000"}},
+               {"service_account_id: " + Quoted(Rep("x", 51)) + " page_size: 2000",
+                {"service_account_id: Length must be less than or equal to 50", range}},
+           });
+  RunTable(aws + "ListAccessKeyOperationsRequest", R"(access_key_id: "k")",
+           {{"page_size: 1001", {range}}, {"page_size: -1", {range}}});
+  RunTable(aws + "UpdateAccessKeyRequest", "",
+           {
+               {R"(update_mask { paths: "description" })", {}},
+               {"update_mask {}", {"access_key_id: " + kRequired}},
+           });
+}
+
+TEST(IamValidation, FederatedCredentialPages) {
+  const std::string workload = "tarvon.rozuz.iam.v1.workload.";
+  const std::string range = "page_size: Value must be in the range of 0 to 1000";
+  RunTable(workload + "ListFederatedCredentialsRequest", R"(service_account_id: "sa")",
+           {{"page_size: 1000", {}}, {"page_size: 1001", {range}}, {"page_size: -5", {range}}});
+  for (const std::string type :
+       {"GetFederatedCredentialRequest", "DeleteFederatedCredentialRequest"}) {
+    RunTable(workload + type, "",
+             {
+                 {"", {"federated_credential_id: " + kRequired}},
+                 {"federated_credential_id: " + Quoted(Rep("x", 51)),
+                  {"federated_credential_id: Length must be less than or equal to 50"}},
+             });
+  }
+  RunTable(workload + "CreateFederatedCredentialRequest",
+           R"(service_account_id: "sa" federation_id: "f")",
+           {{"external_subject_id: " + Quoted(Rep("x", 1000)), {}}});
+}
+
+TEST(IamValidation, OidcFederationEdges) {
+  const std::string oidc = "tarvon.rozuz.iam.v1.workload.oidc.";
+  const std::string folder = "folder_id: Field does not match the pattern /[a-z][-_0-9a-zA-Z.]*/";
+  const std::string name =
+      "name: Field does not match the pattern /[a-z]([-a-z0-9]{0,61}[a-z0-9])?/";
+  const std::string audiences = "audiences: Number of elements must be in the range of 1 to 100";
+  const std::string valid =
+      R"(folder_id: "b1g" name: "fed" issuer: "https://i" jwks_url: "https://j" )";
+  std::string hundred, hundred_one;
+  for (int i = 0; i < 100; ++i) hundred += "audiences: " + Quoted(Rep("a", 255)) + " ";
+  hundred_one = hundred + "audiences: \"a\"";
+  RunTable(
+      oidc + "CreateFederationRequest", valid,
+      {
+          {R"(audiences: "a" name: "f")", {}},
+          {"audiences: \"a\" name: " + Quoted("a" + Rep("b", 62)), {}},
+          {"audiences: \"a\" name: " + Quoted("a" + Rep("b", 63)), {name}},
+          {R"(audiences: "a" name: "fed-")", {name}},
+          {R"(audiences: "a" name: "1fed")", {name}},
+          {R"(audiences: "a" name: "feD")", {name}},
+          {R"(audiences: "a" folder_id: "aZ9.-_Q")", {}},
+          {R"(audiences: "a" folder_id: "9a")", {folder}},
+          {R"(audiences: "a" folder_id: "Ab")", {folder}},
+          {"audiences: \"a\" folder_id: " + Quoted("a" + Rep("b", 50)),
+           {"folder_id: Length must be less than or equal to 50"}},
+          {hundred, {}},
+          {hundred_one, {audiences}},
+          {R"(audiences: "a" audiences: "b" audiences: "")",
+           {"audiences[2]: Length must be in the range of 1 to 255"}},
+          {"audiences: " + Quoted(Rep("a", 256)),
+           {"audiences[0]: Length must be in the range of 1 to 255"}},
+          // Labels carry no rule.
+          {R"(audiences: "a" labels { key: "Bad Key!" value: "" } labels { key: "" value: "V" })",
+           {}},
+          {"audiences: \"a\" issuer: " + Quoted(Rep("i", 8000)) +
+               " jwks_url: " + Quoted(Rep("j", 8000)),
+           {}},
+          {"audiences: \"a\" issuer: " + Quoted(Rep("i", 8001)) +
+               " jwks_url: " + Quoted(Rep("j", 8001)),
+           {"issuer: Length must be less than or equal to 8000",
+            "jwks_url: Length must be less than or equal to 8000"}},
+      });
+  RunTable(oidc + "UpdateFederationRequest", "",
+           {
+               {R"(federation_id: "f")", {name, audiences}},
+               {R"(update_mask { paths: "description" })", {}},
+               {"update_mask { paths: \"jwks_url\" } jwks_url: " + Quoted(Rep("j", 8001)),
+                {"jwks_url: Length must be less than or equal to 8000"}},
+           });
+  for (const std::string type : {"GetFederationRequest", "DeleteFederationRequest"}) {
+    RunTable(oidc + type, "",
+             {
+                 {"", {"federation_id: " + kRequired}},
+                 {"federation_id: " + Quoted(Rep("x", 51)),
+                  {"federation_id: Length must be less than or equal to 50"}},
+             });
+  }
+  RunTable(oidc + "ListFederationsRequest", "",
+           {
+               {"", {"folder_id: " + kRequired, folder}},
+               {R"(folder_id: "b1g" page_size: 1001)",
+                {"page_size: Value must be in the range of 0 to 1000"}},
+               {"folder_id: \"b1g\" page_token: " + Quoted(Rep("x", 2001)),
+                {"page_token: Length must be less than or equal to 2000"}},
+           });
+}
+
 TEST(IamValidation, FederatedCredentials) {
   const std::string workload = "tarvon.rozuz.iam.v1.workload.";
   RunTable(workload + "ListFederatedCredentialsRequest", "",
