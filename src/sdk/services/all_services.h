@@ -6,6 +6,8 @@
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/dns/dns.h"
 #include "sdk/services/iam/iam.h"
+#include "sdk/services/kms/kms.h"
+#include "sdk/services/organizationmanager/organizationmanager.h"
 #include "sdk/services/quotamanager/quotamanager.h"
 #include "sdk/services/resourcemanager/resourcemanager.h"
 #include "sdk/services/vpc/vpc.h"
@@ -14,7 +16,8 @@ namespace tq::sdk::services {
 
 using AllServices =
     decltype(std::tuple_cat(compute::Services(), iam::Services(), resourcemanager::Services(),
-                            vpc::Services(), dns::Services(), quotamanager::Services()));
+                            vpc::Services(), dns::Services(), quotamanager::Services(),
+                            kms::Services(), organizationmanager::Services()));
 
 // Calls f.template operator()<Row>() for every row of Service.
 template <class Service, class F>

@@ -1,0 +1,29 @@
+#include "commands/compute/create/commands.h"
+
+#include <memory>
+
+#include "commands/compute/create/attach_runners.h"
+#include "commands/compute/create/container_runners.h"
+#include "commands/compute/create/create_runner.h"
+#include "commands/compute/create/interface_runners.h"
+
+namespace tq::commands::compute::create {
+
+instance::ExternalRunners InstanceRunners() {
+  return {
+      {"create", [] { return std::make_shared<CreateRunner>(); }},
+      {"create-with-container", [] { return std::make_shared<CreateWithContainerRunner>(); }},
+      {"update-container", [] { return std::make_shared<UpdateContainerRunner>(); }},
+      {"attach-disk", [] { return std::make_shared<DiskRunner>("attach"); }},
+      {"detach-disk", [] { return std::make_shared<DiskRunner>("detach"); }},
+      {"attach-filesystem", [] { return std::make_shared<FilesystemRunner>("attach"); }},
+      {"detach-filesystem", [] { return std::make_shared<FilesystemRunner>("detach"); }},
+      {"update-network-interface", [] { return std::make_shared<InterfaceRunner>("update"); }},
+      {"attach-network-interface", [] { return std::make_shared<InterfaceRunner>("attach"); }},
+      {"detach-network-interface", [] { return std::make_shared<InterfaceRunner>("detach"); }},
+      {"add-one-to-one-nat", [] { return std::make_shared<NatRunner>(false); }},
+      {"remove-one-to-one-nat", [] { return std::make_shared<NatRunner>(true); }},
+  };
+}
+
+}  // namespace tq::commands::compute::create

@@ -1,0 +1,70 @@
+// move (to another folder) and relocate (to another zone, with new interfaces and disk placements).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/common/resource_arg.h"
+#include "commands/compute/create/collectors.h"
+#include "commands/compute/create/network_spec.h"
+#include "commands/compute/helpers/resource_verbs.h"
+#include "reqbuild/cmdhelpers/syncer.h"
+#include "tarvon/rozuz/compute/v1/instance_service.pb.h"
+
+namespace tq::commands::compute::instance {
+
+class MoveRunner final : public helpers::RunnerBase {
+ public:
+  lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
+                                                      framework::Dependencies* deps) override;
+  lib::errors::Result<framework::Value> Run(const framework::Context& ctx,
+                                            framework::Dependencies* deps,
+                                            const std::vector<std::string>& args) override;
+
+ private:
+  reqbuild::cmdhelpers::Syncer syncer_;
+  common::Arg arg_;
+  std::string folder_id_;
+  std::string folder_name_;
+};
+
+// One occurrence of --secondary-disk-placement.
+class DiskPlacementChange final : public create::PropertyElement {
+ public:
+  void BindFlags(flags::keyvalue::FlagSet& fs);
+  // Exactly one of disk-id and disk-name ("exactly one of 'disk-name' or 'disk-id' should be
+  // set"); names resolved in the profile's folder, a group name winning over a group ID.
+  lib::errors::Result<tarvon::rozuz::compute::v1::DiskPlacementPolicyChange> Parse(
+      common::Run& run) const;
+
+  std::string disk_id;
+  std::string disk_name;
+  std::string group_id;
+  std::string group_name;
+  int64_t partition = 0;
+};
+
+using DiskPlacementChanges = create::ListCollector<DiskPlacementChange>;
+
+class RelocateRunner final : public helpers::RunnerBase {
+ public:
+  lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
+                                                      framework::Dependencies* deps) override;
+  lib::errors::Result<framework::Value> Run(const framework::Context& ctx,
+                                            framework::Dependencies* deps,
+                                            const std::vector<std::string>& args) override;
+
+ private:
+  reqbuild::cmdhelpers::Syncer syncer_;
+  common::Arg arg_;
+  std::string zone_id_;
+  std::string boot_group_id_;
+  std::string boot_group_name_;
+  int64_t boot_partition_ = 0;
+  create::NetworkInterfaces network_;
+  DiskPlacementChanges placements_;
+};
+
+}  // namespace tq::commands::compute::instance
