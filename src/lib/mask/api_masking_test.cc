@@ -282,6 +282,24 @@ TEST(ApiMasking, IamSubjects) {
   for (const Case& c : cases) ExpectMasked(c);
 }
 
+TEST(ApiMasking, KeyListsAndSshCertificates) {
+  const Case cases[] = {
+      // Listed keys stay countable but show nothing.
+      {"tarvon.rozuz.kms.v1.ListSymmetricKeysResponse",
+       R"pb(keys { id: "k1" name: "a" } keys { id: "k2" } keys {} next_page_token: "n")pb",
+       R"pb(keys {} keys {} keys {} next_page_token: "n")pb"},
+      {"tarvon.rozuz.kms.v1.ListSymmetricKeysResponse", R"pb(next_page_token: "n")pb",
+       R"pb(next_page_token: "n")pb"},
+      {"tarvon.rozuz.kms.v1.ListSymmetricKeyVersionsResponse",
+       R"pb(key_versions { id: "v1" key_id: "k" })pb", R"pb(key_versions {})pb"},
+      {"tarvon.rozuz.organizationmanager.v1.GenerateSshCertificateResponse",
+       R"pb(signed_certificate: "ssh-rsa-cert-v01@openssh.com AAAA")pb",
+       R"pb(signed_certificate: "*** hidden ***")pb"},
+      {"tarvon.rozuz.organizationmanager.v1.GenerateSshCertificateResponse", "", ""},
+  };
+  for (const Case& c : cases) ExpectMasked(c);
+}
+
 TEST(ApiMasking, OauthClaims) {
   const Case cases[] = {
       {"tarvon.rozuz.oauth.SubjectClaims",

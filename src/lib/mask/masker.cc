@@ -106,6 +106,11 @@ void ForEachMessage(pb::Message* m, const pb::FieldDescriptor* f, Fn fn) {
 void ApplyForm(pb::Message* m, const pb::FieldDescriptor* f, const FieldForm& form) {
   const pb::Reflection* r = m->GetReflection();
   if (form.form == Form::kCleared) {
+    // A list of messages keeps its length: each item becomes empty (a log still shows how many).
+    if (f->is_repeated() && f->message_type() != nullptr && !f->is_map()) {
+      for (int i = 0, n = r->FieldSize(*m, f); i < n; ++i) r->MutableRepeatedMessage(m, f, i)->Clear();
+      return;
+    }
     r->ClearField(m, f);
     return;
   }

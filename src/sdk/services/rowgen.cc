@@ -129,6 +129,20 @@ const std::map<std::string, Family>& Families() {
             {"tarvon.rozuz.dns.v1.DnsFirewallService", true, Folder("DnsFirewall")},
             {"tarvon.rozuz.dns.v1.DnsInboundEndpointService", true, Folder("DnsInboundEndpoint")},
         }}},
+      {"kms",
+       {"kms",
+        "The key-management services.",
+        IdRule::kWordField,
+        {
+            {"tarvon.rozuz.kms.v1.SymmetricKeyService", true, Folder("SymmetricKey")},
+        }}},
+      {"organizationmanager",
+       {"organizationmanager",
+        "The organization manager: SSH certificates.",
+        IdRule::kWordField,
+        {
+            {"tarvon.rozuz.organizationmanager.v1.SshCertificateService", true, {}},
+        }}},
       {"quotamanager",
        {"quotamanager",
         "The quota manager.",
@@ -275,7 +289,7 @@ int Generate(const Family& family) {
 
 int main(int argc, char** argv) {
   if (argc != 2 || !Families().count(argv[1])) {
-    std::cerr << "usage: tq_services_rowgen compute|iam|resourcemanager|vpc|dns|quotamanager\n";
+    std::cerr << "usage: tq_services_rowgen compute|iam|resourcemanager|vpc|dns|kms|organizationmanager|quotamanager\n";
     return 2;
   }
   return Generate(Families().at(argv[1]));
