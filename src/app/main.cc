@@ -3,23 +3,22 @@
 #include <iostream>
 #include <string>
 
+#include "app/agent_entry.h"
 #include "app/environment.h"
 #include "app/runner.h"
-#include "app/seams.h"
 
 int main(int argc, char** argv) {
   auto env = tq::app::PublicEnvironment(tq::app::ProcessArgs(argc, argv));
   if (!env.ok()) {
     if (argc >= 2 && std::string(argv[1]) == "--agent") {
-      return tq::app::seams::WriteAgentFailure(std::cout, env.error());
+      return tq::app::WriteAgentFailure(std::cout, env.error());
     }
     std::cout << tq::app::InitialiseError(env.error());
     std::cout.flush();
     return 1;
   }
   const tq::app::TreeBuilder builder = tq::app::PublicTreeBuilder();
-  int code = tq::app::seams::Process(
-      *env, [&builder](tq::app::Environment& e) { return tq::app::Run(e, builder); });
+  int code = tq::app::AgentProcess(*env, builder);
   std::cout.flush();
   std::cerr.flush();
   return code;

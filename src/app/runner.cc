@@ -3,6 +3,8 @@
 #include <memory>
 #include <ostream>
 
+#include "app/agent_entry.h"
+#include "app/autoprompt_hook.h"
 #include "app/prune.h"
 #include "app/public_dependencies.h"
 #include "app/routing.h"
@@ -162,6 +164,27 @@ Error Execute(PublicDependencies& deps, framework::Command& root, Environment& e
 
 }  // namespace
 
+std::pair<std::unique_ptr<PublicDependencies>, Error> OpenAgentContainer(Environment& env) {
+  config::RunEnvironment run_env = ToRunEnvironment(env);
+  auto parsed = config::NewGlobalParams(run_env);
+  if (!parsed.ok()) {
+    return {nullptr, lib::errors::Errorf("parse agent global flags: %w", parsed.error())};
+  }
+  config::GlobalParams params = std::move(parsed).value();
+  if (params.config_path.empty()) params.config_path = env.ConfigPath();
+  params.trace_log_args = seams::RedactTraceLogArgs(env.Args());
+  std::vector<ProfileSetup> setups;
+  if (!params.args_without_flags.empty() && (params.args_without_flags.front() == "config" ||
+                                             params.args_without_flags.front() == "init")) {
+    setups.push_back(AddMissingProfile(env));
+  }
+  std::unique_ptr<PublicDependencies> deps = NewPublicDependencies(params, env, setups);
+  if (Error e = ValidateLegacyConfig(*deps)) {
+    return {std::move(deps), lib::errors::Errorf("validate agent profile: %w", e)};
+  }
+  return {std::move(deps), Error()};
+}
+
 std::string InitialiseError(const Error& err) {
   return lib::gofmt::Sprintf("ERROR: initialize failed: %s\n", err.Text());
 }
@@ -169,11 +192,8 @@ std::string InitialiseError(const Error& err) {
 int Run(Environment& env, const TreeBuilder& builder) {
   // The process-wide logger discards everything until a run's container takes the log over.
   std::vector<std::string>& start_args = env.Args();
-  if (!start_args.empty() && start_args.front() == "--agent") {
-    *env.err << "ERROR: " << seams::kAgentUnavailable << "\n";
-    env.err->flush();
-    return 1;
-  }
+  // Agent requests are answered before anything is recorded or routed.
+  if (!start_args.empty() && start_args.front() == "--agent") return ServeAgent(env, builder);
 
   int code = 0;
   std::vector<std::string> history_args;
@@ -221,7 +241,7 @@ int Run(Environment& env, const TreeBuilder& builder) {
   }
 
   params.trace_log_args = seams::RedactTraceLogArgs(typed);
-  params.auto_prompt_active = seams::ResolveAutoPromptMode(params, "") != "off";
+  params.auto_prompt_active = ResolveAutoPromptMode(params) != "off";
 
   std::vector<ProfileSetup> setups;
   if (!params.args_without_flags.empty() && (params.args_without_flags.front() == "config" ||
@@ -244,17 +264,25 @@ int Run(Environment& env, const TreeBuilder& builder) {
   PublicDependencies& deps = *container.deps;
   LogCommandStart(deps, env, params);
 
-  seams::PromptResult prompt = seams::MaybeRunAutoPrompt(env.Args());
+  AutoPromptOutcome prompt = RunAutoPrompt(env, params, deps, *container.root);
   if (params.debug && !prompt.skip_reason.empty()) {
     deps.Logger()->Debug("auto-prompt skipped",
                          {lib::errors::Field::String("reason", prompt.skip_reason)});
   }
+  if (prompt.error) return code = AutoPromptErrorExitCode(env, prompt.error);
   if (!prompt.go_on) return code = 0;
   env.Args() = prompt.args;
-  history_args = seams::RedactHistoryArgs(env.Args());
+  history_args = MaskHistoryUserData(seams::RedactHistoryArgs(env.Args()));
+  // The context picker changed the profile: the composed line runs with the new one.
+  if (prompt.profile_switched) {
+    container.root.reset();
+    container.deps = Restart(std::move(container.deps), env, params, setups, saved_out, saved_err);
+    container.root = BuildTree(builder, *container.deps, env, params);
+  }
+  if (prompt.composed) AppendAutoPromptShellHistory(env, *container.deps, history_args);
 
-  Error err = Execute(deps, *container.root, env);
-  if (err && ExpireFederationCredentials(deps, err)) {
+  Error err = Execute(*container.deps, *container.root, env);
+  if (err && ExpireFederationCredentials(*container.deps, err)) {
     container.root.reset();
     container.deps = Restart(std::move(container.deps), env, params, setups, saved_out, saved_err);
     container.root = BuildTree(builder, *container.deps, env, params);

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/environment.h"
 #include "framework/command.h"
 #include "lib/errors/errors.h"
+
+namespace tq::deps {
+class PublicDependencies;
+}
 
 namespace tq::app {
 
@@ -19,6 +25,13 @@ using TreeBuilder =
 // Runs `env.args` and returns the exit code. Changes `env` in place (arguments, the older-tree
 // flag) for the rest of the process.
 int Run(Environment& env, const TreeBuilder& builder);
+
+// The container of an agent run over `env` (which must outlive it): the global parameters read
+// from env.args ("parse agent global flags: %w"), an empty in-memory profile when the first
+// word is config or init, and the older tree's check ("validate agent profile: %w", returned
+// together with the container).
+std::pair<std::unique_ptr<deps::PublicDependencies>, lib::errors::Error> OpenAgentContainer(
+    Environment& env);
 
 // "ERROR: initialize failed: %s\n".
 std::string InitialiseError(const lib::errors::Error& err);

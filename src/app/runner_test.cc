@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/test_env.h"
 
 namespace tq::app {
@@ -126,11 +128,18 @@ TEST(RunTest, BrokenConfigurationFile) {
   }
 }
 
-TEST(RunTest, AgentIsNotServedYet) {
+TEST(RunTest, AgentRequestsGoToTheAgent) {
   testing::TestEnv t;
+  std::istringstream in(R"({"version":1,"action":"discover","command":["compute","nope"]})");
+  t.env.in = &in;
   Outcome got = RunTq(t, {"--agent"});
   EXPECT_EQ(got.code, 1);
-  EXPECT_EQ(got.err, "ERROR: the agent protocol is not available in this build\n");
+  EXPECT_EQ(got.out,
+            R"({"version":1,"ok":false,"error":{"code":"UNSUPPORTED_COMMAND","message":"unknown )"
+            R"(command segment; discover its parent to list available commands","path":)"
+            R"("/command/1","next_action":"discover","retryable":false}})"
+            "\n");
+  EXPECT_EQ(got.err, "");
 }
 
 TEST(RunTest, DebugPrintsTheClientTraceId) {

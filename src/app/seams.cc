@@ -9,20 +9,6 @@
 
 namespace tq::app::seams {
 
-int Process(Environment& env, const std::function<int(Environment&)>& run) { return run(env); }
-
-int WriteAgentFailure(std::ostream& out, const lib::errors::Error& err) {
-  out << "ERROR: " << err.Text() << "\n";
-  out.flush();
-  return 1;
-}
-
-std::string ResolveAutoPromptMode(const config::GlobalParams&, const std::string&) { return "off"; }
-
-PromptResult MaybeRunAutoPrompt(const std::vector<std::string>& args) {
-  return PromptResult{args, true, "", false};
-}
-
 namespace {
 
 bool IsFlagLike(const std::string& arg) { return !arg.empty() && arg[0] == '-' && arg != "--"; }
