@@ -14,6 +14,7 @@
 #include "commands/common/components_command.h"
 #include "commands/common/shell_init.h"
 #include "commands/common/version_command.h"
+#include "commands/compute/package.h"
 #include "commands/roots/public_tq.h"
 #include "config/global_params.h"
 #include "config/public_load.h"
@@ -299,8 +300,12 @@ int Run(Environment& env, const TreeBuilder& builder) {
   return code = 0;
 }
 
+// The hand-written command packages, in a fixed order; each registers once per process.
+void RegisterCommandPackages() { commands::compute::RegisterComputeCommands(); }
+
 TreeBuilder PublicTreeBuilder() {
   return [](framework::Dependencies* deps, Environment& env) {
+    RegisterCommandPackages();
     commands::roots::FixedChildren fixed;
     fixed.global_flags = config::BindGlobalFlags;
     std::shared_ptr<ConstantParams> build = env.build_parameters;

@@ -124,7 +124,7 @@ TEST(RunTest, BrokenConfigurationFile) {
     t.WriteConfig(broken);
     Outcome got = RunTq(t, {"compute", "--help"});
     EXPECT_EQ(got.code, 0) << got.err;
-    EXPECT_NE(got.out.find("Usage:\n  tq compute <command>"), std::string::npos) << got.out;
+    EXPECT_NE(got.out.find("Usage:\n  tq compute <group|command>"), std::string::npos) << got.out;
   }
 }
 
