@@ -16,10 +16,10 @@ namespace {
 
 constexpr char kAttach[] = "attach";
 
-void BindInstance(cli::FlagSet& fs, common::Arg& arg, reqbuild::cmdhelpers::Syncer& syncer) {
+void BindInstance(cli::FlagSet& fs, common::Arg& arg, commands::cmdhelpers::Syncer& syncer) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
 }
 
 }  // namespace

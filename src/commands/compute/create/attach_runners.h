@@ -8,7 +8,7 @@
 #include "cli/flag_set.h"
 #include "commands/common/resource_arg.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 
 namespace tq::commands::compute::create {
 
@@ -23,7 +23,7 @@ class DiskRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string mode_;
@@ -44,7 +44,7 @@ class FilesystemRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string mode_;

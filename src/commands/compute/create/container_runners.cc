@@ -98,8 +98,8 @@ errors::Result<framework::FlagsLoad> UpdateContainerRunner::BindFlags(cli::FlagS
                                                                       framework::Dependencies*) {
   fs_ = &fs;
   arg_.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer_.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
   container_.Bind(fs);
   fs.BoolVarP(&clear_container_args_, "clear-container-args", "", false,
               "Removes the list of arguments from container declaration.");

@@ -43,7 +43,7 @@ class UpdateContainerRunner final : public helpers::RunnerBase {
       const ContainerSpec& spec) const;
   bool Changed(std::string_view name) const { return fs_->Changed(name); }
 
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   ContainerFlags container_;

@@ -150,8 +150,8 @@ errors::Result<framework::FlagsLoad> CreateRunner::BindFlags(cli::FlagSet& fs,
   fs.StringVarP(&image_folder_id_, "image-folder-id", "", "",
                 "The folder ID against which all image and image family references will be "
                 "resolved.");
-  fs.BoolVarP(syncer_.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
   return framework::FlagsLoad();
 }
 

@@ -16,7 +16,7 @@
 #include "commands/compute/create/network_spec.h"
 #include "commands/compute/helpers/property_holders.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"
 #include "tarvon/rozuz/compute/v1/maintenance.pb.h"
 
@@ -57,7 +57,7 @@ class CreateRunner : public helpers::RunnerBase {
       common::Run& run, const std::string& zone) const;
 
   cli::FlagSet* fs_ = nullptr;
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   std::string name_;
   std::string description_;
   std::string zone_;

@@ -23,10 +23,10 @@ constexpr char kNatVersionHelp[] =
     "Specifies IP version for One-to-One NAT. Can be either 'ipv4' or 'ipv6'.";
 constexpr char kNatAddressHelp[] = "Specifies public IP address for One-to-One NAT.";
 
-void BindInstance(cli::FlagSet& fs, common::Arg& arg, reqbuild::cmdhelpers::Syncer& syncer) {
+void BindInstance(cli::FlagSet& fs, common::Arg& arg, commands::cmdhelpers::Syncer& syncer) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
 }
 
 // An address request for a value: "auto" asks for any free address.

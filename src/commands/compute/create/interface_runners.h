@@ -8,7 +8,7 @@
 #include "cli/flag_set.h"
 #include "commands/common/resource_arg.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
 
 namespace tq::commands::compute::create {
@@ -27,7 +27,7 @@ class InterfaceRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string mode_;
@@ -55,7 +55,7 @@ class NatRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   std::string index_;
   std::string internal_address_;

@@ -22,8 +22,8 @@
 #include "commands/compute/helpers/wait_operation.h"
 #include "flags/stringmap/stringmap.h"
 #include "framework/command.h"
-#include "reqbuild/cmdhelpers/completion.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/completion.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "sdk/services/client.h"
 
 namespace tq::commands::compute::helpers {
@@ -51,7 +51,7 @@ class RunnerBase : public framework::BindRunner {
   }
 
  protected:
-  reqbuild::cmdhelpers::Completion completion_;
+  commands::cmdhelpers::Completion completion_;
 };
 
 template <class Service>
@@ -119,8 +119,8 @@ class DeleteRunner : public RunnerBase {
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies*) override {
     arg_.Bind(fs, spec_.kind, spec_.id_help, spec_.name_help);
-    fs.BoolVarP(syncer_.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-                reqbuild::cmdhelpers::kAsyncUsage);
+    fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+                commands::cmdhelpers::kAsyncUsage);
     return framework::FlagsLoad();
   }
   lib::errors::Result<framework::Value> Run(const framework::Context& ctx,
@@ -146,7 +146,7 @@ class DeleteRunner : public RunnerBase {
  private:
   ResourceSpec spec_;
   common::Arg arg_;
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
 };
 
 // add-labels (remove false) and remove-labels (remove true).
@@ -157,8 +157,8 @@ class LabelsRunner : public RunnerBase {
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies*) override {
     arg_.Bind(fs, spec_.kind, spec_.id_help, spec_.name_help);
-    fs.BoolVarP(syncer_.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-                reqbuild::cmdhelpers::kAsyncUsage);
+    fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+                commands::cmdhelpers::kAsyncUsage);
     if (remove_) {
       fs.StringSliceVarP(&keys_, "labels", "", {}, kRemoveLabelsHelp);
     } else {
@@ -192,7 +192,7 @@ class LabelsRunner : public RunnerBase {
   ResourceSpec spec_;
   bool remove_;
   common::Arg arg_;
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   Labels labels_;
   std::vector<std::string> keys_;
 };

@@ -3,7 +3,7 @@
 #include "commands/common/results.h"
 #include "commands/common/sdk_operation.h"
 #include "framework/clierrors.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 
 namespace tq::commands::compute::helpers {
 
@@ -26,7 +26,7 @@ errs::Result<framework::Value> WaitOperation(common::Run& run, bool async,
                                              sdk::operation::Operation& op) {
   if (async) return framework::Value(common::MessageResult(op.Proto()));
 
-  reqbuild::cmdhelpers::Syncer syncer;
+  commands::cmdhelpers::Syncer syncer;
   framework::OperationWaiter waiter = syncer.Sync(run.ctx(), run.deps());
   common::SdkOperation adapter(&op, run.call_ctx());
   auto waited = waiter.Wait(adapter);

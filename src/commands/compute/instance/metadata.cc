@@ -16,8 +16,8 @@ using sdk::services::compute::InstanceService;
 errs::Result<framework::FlagsLoad> MetadataRunner::BindFlags(cli::FlagSet& fs,
                                                              framework::Dependencies*) {
   arg_.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer_.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
   if (remove_) {
     fs.BoolVarP(&all_, "all", "", false, "This flag will delete whole Instance metadata.");
     fs.StringSliceVarP(&keys_, "keys", "", {},

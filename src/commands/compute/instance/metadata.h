@@ -7,7 +7,7 @@
 
 #include "commands/common/resource_arg.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 
 namespace tq::commands::compute::instance {
 
@@ -24,7 +24,7 @@ class MetadataRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   std::map<std::string, std::string> metadata_;
   std::map<std::string, std::string> files_;

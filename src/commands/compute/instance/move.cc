@@ -20,10 +20,10 @@ using sdk::services::compute::InstanceService;
 
 namespace {
 
-void BindCommon(common::Arg& arg, reqbuild::cmdhelpers::Syncer& syncer, cli::FlagSet& fs) {
+void BindCommon(common::Arg& arg, commands::cmdhelpers::Syncer& syncer, cli::FlagSet& fs) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "commands/compute/create/collectors.h"
 #include "commands/compute/create/network_spec.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"
 
 namespace tq::commands::compute::instance {
@@ -24,7 +24,7 @@ class MoveRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   std::string folder_id_;
   std::string folder_name_;
@@ -57,7 +57,7 @@ class RelocateRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   std::string zone_id_;
   std::string boot_group_id_;

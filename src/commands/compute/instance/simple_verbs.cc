@@ -23,9 +23,9 @@ void BindInstanceArg(common::Arg& arg, cli::FlagSet& fs) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
 }
 
-void BindAsync(reqbuild::cmdhelpers::Syncer& syncer, cli::FlagSet& fs) {
-  fs.BoolVarP(syncer.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+void BindAsync(commands::cmdhelpers::Syncer& syncer, cli::FlagSet& fs) {
+  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "commands/common/resource_arg.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "sdk/services/compute/compute.h"
 
 namespace tq::commands::compute::instance {
@@ -63,7 +63,7 @@ class LifecycleRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   std::string mode_;
 };

@@ -68,8 +68,8 @@ errs::Result<framework::FlagsLoad> UpdateRunner::BindFlags(cli::FlagSet& fs,
                                                            framework::Dependencies*) {
   fs_ = &fs;
   arg_.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer_.async_target(), reqbuild::cmdhelpers::kAsyncFlag, "", false,
-              reqbuild::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
+              commands::cmdhelpers::kAsyncUsage);
   fs.StringVarP(&name_, "new-name", "", "", "A new name of the instance.");
   fs.StringVarP(&description_, "description", "", "",
                 "Specifies a textual description of the instance.");

@@ -12,7 +12,7 @@
 #include "commands/common/resource_arg.h"
 #include "commands/compute/helpers/property_holders.h"
 #include "commands/compute/helpers/resource_verbs.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
 #include "tarvon/rozuz/compute/v1/maintenance.pb.h"
 
@@ -35,7 +35,7 @@ class UpdateRunner final : public helpers::RunnerBase {
   // paths of the metadata options.
   lib::errors::Result<std::vector<std::string>> Mask() const;
 
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
   common::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string name_;

@@ -20,7 +20,7 @@
 #include "lib/errors/errors.h"
 #include "lib/gofmt/sprintf.h"
 #include "lib/log/field.h"
-#include "reqbuild/cmdhelpers/home_file.h"
+#include "commands/cmdhelpers/home_file.h"
 #include "sdk/discovery.h"
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/resourcemanager/resourcemanager.h"
@@ -331,7 +331,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   {
     std::string key_path = request.ssh_key;
     if (key_path.empty() && !ep.oslogin) {
-      auto default_path = reqbuild::cmdhelpers::HomePathIn(run.HomeDir(), kDefaultKey);
+      auto default_path = commands::cmdhelpers::HomePathIn(run.HomeDir(), kDefaultKey);
       if (!default_path.ok()) return default_path.error();
       Error stat_err;
       if (FileExists(*default_path, &stat_err)) key_path = *default_path;
@@ -411,12 +411,12 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
         if (Error err = AttachCertificate(issued->text, key->get())) return err;
       } else {
         notify(lib::gofmt::Sprintf("Saving private key to %s", kDefaultKey));
-        if (Error err = reqbuild::cmdhelpers::SaveHomeFile(run.Framework(), kDefaultKey, *pem)) {
+        if (Error err = commands::cmdhelpers::SaveHomeFile(run.Framework(), kDefaultKey, *pem)) {
           return framework::WithMessagef(err, "failed to save generated default key %s",
                                          kDefaultKey);
         }
         const std::string pub_path = std::string(kDefaultKey) + ".pub";
-        if (Error err = reqbuild::cmdhelpers::SaveHomeFile(run.Framework(), pub_path,
+        if (Error err = commands::cmdhelpers::SaveHomeFile(run.Framework(), pub_path,
                                                            ssh::MarshalAuthorizedKey(*pub))) {
           return framework::WithMessagef(err, "failed to save generated public key %s", pub_path);
         }
@@ -467,7 +467,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   if (!host_keys.ok()) {
     return framework::WithMessagef(host_keys.error(), "failed process known hosts file");
   }
-  if (Error err = reqbuild::cmdhelpers::SaveHomeFile(run.Framework(), kKnownHostsFile, *list)) {
+  if (Error err = commands::cmdhelpers::SaveHomeFile(run.Framework(), kKnownHostsFile, *list)) {
     return framework::WithMessagef(err, "failed to save known hosts file");
   }
 

@@ -7,7 +7,7 @@
 
 #include "commands/compute/ssh/run_deps.h"
 #include "framework/command.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "tarvon/rozuz/compute/v1/instance.pb.h"
 
 namespace tq::commands::compute::serial {
@@ -41,7 +41,7 @@ class SerialPortConnect final : public framework::BindRunner {
 
  private:
   ssh::RunDepsFactory run_deps_;
-  reqbuild::cmdhelpers::Syncer syncer_;
+  commands::cmdhelpers::Syncer syncer_;
 };
 
 // The `connect-to-serial-port` command for the compute group of the older tree.

@@ -17,7 +17,7 @@
 #include "framework/basic_dependencies.h"
 #include "lib/clock/clock.h"
 #include "lib/fs/real_file_system.h"
-#include "reqbuild/cmdhelpers/home_file.h"
+#include "commands/cmdhelpers/home_file.h"
 #include "sdk/sdk.h"
 
 namespace tq::commands::compute::ssh::testing {
@@ -81,7 +81,7 @@ std::shared_ptr<sdk::Sdk> BuildSdk(const std::vector<std::pair<std::string, std:
 // The framework's container of a test run: the test's streams, the real file system and clock,
 // and the test's home folder.
 class TestFrameworkDeps final : public framework::BasicDependencies,
-                                public reqbuild::cmdhelpers::HomeDirSource {
+                                public commands::cmdhelpers::HomeDirSource {
  public:
   TestFrameworkDeps(std::ostream& out, std::ostream& err, const std::string* home)
       : BasicDependencies(out, err, fs_, clock_), home_(home) {}

@@ -1,19 +1,19 @@
-#include "reqbuild/cmdhelpers/completion.h"
+#include "commands/cmdhelpers/completion.h"
 
 #include "lib/validate/request_error.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 
 namespace errors = lib::errors;
 
-errors::Error Completion::RegisterCommandFlags(requestfile::RequestLoader& loader,
-                                               const requestfile::Request* request,
+errors::Error Completion::RegisterCommandFlags(reqbuild::requestfile::RequestLoader& loader,
+                                               const reqbuild::requestfile::Request* request,
                                                cli::Command& cmd,
                                                framework::Dependencies* deps) const {
   (void)loader;
   (void)request;
   (void)deps;
-  if (errors::Error err = requestfile::RegisterFlagCompletion(&cmd)) {
+  if (errors::Error err = reqbuild::requestfile::RegisterFlagCompletion(&cmd)) {
     return errors::Errorf("registering flag completion: %w", err);
   }
   return nullptr;
@@ -27,4 +27,4 @@ errors::Error RequestValidator::ValidateRequest(
   return nullptr;
 }
 
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers

@@ -9,7 +9,7 @@
 #include "framework/dependencies.h"
 #include "framework/opwait.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 
 inline constexpr char kAsyncFlag[] = "async";
 inline constexpr char kAsyncUsage[] =
@@ -36,4 +36,4 @@ class Syncer {
   bool async_ = false;
 };
 
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers

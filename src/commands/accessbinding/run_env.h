@@ -13,7 +13,7 @@
 #include "sdk/connector.h"
 #include "sdk/context.h"
 
-namespace tq::reqbuild::accessbinding {
+namespace tq::commands::accessbinding {
 
 class RunEnv {
  public:
@@ -35,4 +35,4 @@ class RunEnv {
 // empty.
 std::unique_ptr<RunEnv> RunEnvOf(framework::Dependencies* deps);
 
-}  // namespace tq::reqbuild::accessbinding
+}  // namespace tq::commands::accessbinding

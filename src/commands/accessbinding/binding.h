@@ -12,11 +12,11 @@
 #include "cli/flag_set.h"
 #include "flags/keyvalue/flag_set.h"
 #include "lib/errors/result.h"
-#include "reqbuild/accessbinding/run_env.h"
+#include "commands/accessbinding/run_env.h"
 #include "reqbuild/legacyflags/key_value_flag_set.h"
 #include "tarvon/rozuz/access/access.pb.h"
 
-namespace tq::reqbuild::accessbinding {
+namespace tq::commands::accessbinding {
 
 using AccessBinding = tarvon::rozuz::access::AccessBinding;
 using AccessBindingDelta = tarvon::rozuz::access::AccessBindingDelta;
@@ -92,7 +92,7 @@ class Set {
   bool yes() const { return yes_; }
 
  private:
-  struct Array final : legacyflags::KeyValueCallback {
+  struct Array final : reqbuild::legacyflags::KeyValueCallback {
     std::unique_ptr<Binding> current;
     std::vector<Binding> items;
     void BindFlags(flags::keyvalue::FlagSet& fs) override;
@@ -116,4 +116,4 @@ class Update {
   lib::errors::Result<std::vector<AccessBindingDelta>> Deltas(RunEnv& env);
 };
 
-}  // namespace tq::reqbuild::accessbinding
+}  // namespace tq::commands::accessbinding

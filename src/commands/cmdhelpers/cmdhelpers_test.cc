@@ -14,12 +14,12 @@
 #include "lib/fs/mem_file_system.h"
 #include "lib/fs/real_file_system.h"
 #include "lib/fs/test_dir.h"
-#include "reqbuild/cmdhelpers/completion.h"
-#include "reqbuild/cmdhelpers/home_file.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/completion.h"
+#include "commands/cmdhelpers/home_file.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "tarvon/rozuz/access/access.pb.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 namespace {
 
 using ::testing::HasSubstr;
@@ -92,7 +92,7 @@ TEST(CompletionTest, MarksTheRequestFileFlag) {
   auto cmd = cli::Command::New(cli::CommandSpec{.use = "get"});
   std::string path;
   cmd->PersistentFlags().StringVarP(&path, "request-file", "r", "", "File.");
-  requestfile::RequestLoader loader;
+  reqbuild::requestfile::RequestLoader loader;
   Completion c;
   EXPECT_FALSE(c.RegisterCommandFlags(loader, nullptr, *cmd, nullptr));
   const cli::Flag* f = cmd->PersistentFlags().Lookup("request-file");
@@ -203,4 +203,4 @@ TEST(SaveHomeFileTest, Failures) {
 }
 
 }  // namespace
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers

@@ -1,12 +1,12 @@
-#include "reqbuild/legacyop/waiter.h"
+#include "commands/legacyop/waiter.h"
 
 #include "deps/public_dependencies.h"
 #include "framework/opwait.h"
 #include "output/result.h"
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 #include "schema/pool.h"
 
-namespace tq::reqbuild::legacyop {
+namespace tq::commands::legacyop {
 namespace {
 
 namespace errors = lib::errors;
@@ -78,4 +78,4 @@ Waiter Syncer::Sync(const framework::Context& ctx, framework::Dependencies* deps
   return Waiter(ctx, SyncContextOf(deps), deps, async_, false);
 }
 
-}  // namespace tq::reqbuild::legacyop
+}  // namespace tq::commands::legacyop

@@ -16,7 +16,7 @@
 #include "sdk/context.h"
 #include "sdk/operation.h"
 
-namespace tq::reqbuild::legacyop {
+namespace tq::commands::legacyop {
 
 using OperationResult = lib::errors::Result<sdk::operation::Operation>;
 
@@ -89,4 +89,4 @@ class Syncer {
   bool async_ = false;
 };
 
-}  // namespace tq::reqbuild::legacyop
+}  // namespace tq::commands::legacyop

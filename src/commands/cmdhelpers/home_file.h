@@ -8,7 +8,7 @@
 #include "framework/dependencies.h"
 #include "lib/errors/result.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 
 // A container that knows the user's home folder. The run's container
 // (deps::PublicDependencies) is recognised without it; other containers
@@ -39,4 +39,4 @@ lib::errors::Result<std::string> HomePathIn(std::string_view home_dir, std::stri
 lib::errors::Error SaveHomeFile(framework::Dependencies* deps, std::string_view path,
                                 std::string_view data);
 
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers

@@ -1,4 +1,4 @@
-#include "reqbuild/accessbinding/binding.h"
+#include "commands/accessbinding/binding.h"
 
 #include "framework/clierrors.h"
 #include "interactive/interactive.h"
@@ -8,7 +8,7 @@
 #include "sdk/resolvers.h"
 #include "sdk/services/iam/iam.h"
 
-namespace tq::reqbuild::accessbinding {
+namespace tq::commands::accessbinding {
 
 namespace errors = lib::errors;
 namespace iam = sdk::services::iam;
@@ -84,11 +84,11 @@ void Binding::Bind(const FlagBinder& binder, bool with_agent) {
 }
 
 errors::Error Binding::Validate(bool with_agent) const {
-  legacyflags::FlagSet fs(changed);
-  if (errors::Error err = legacyflags::FlagMustBeChanged(fs, kRole)) return err;
+  reqbuild::legacyflags::FlagSet fs(changed);
+  if (errors::Error err = reqbuild::legacyflags::FlagMustBeChanged(fs, kRole)) return err;
   std::vector<std::string> subjects = SubjectFlags();
   if (with_agent) subjects.push_back(kAgent);
-  return legacyflags::ExactlyOneFlagChanged(fs, subjects);
+  return reqbuild::legacyflags::ExactlyOneFlagChanged(fs, subjects);
 }
 
 errors::Error Binding::Resolve(RunEnv& env) {
@@ -170,7 +170,7 @@ void Set::Array::BindFlags(flags::keyvalue::FlagSet& fs) {
 void Set::Array::FlagsParsed() { items.push_back(*current); }
 
 void Set::BindFlags(cli::FlagSet& fs) {
-  legacyflags::KeyValueFlagSetVar(fs, &array_, "access-binding",
+  reqbuild::legacyflags::KeyValueFlagSetVar(fs, &array_, "access-binding",
                                   "Access binding to set. Can be used multiple times.");
   fs.BoolVarP(&yes_, "yes", "y", false, "Automatic yes to prompts.");
 }
@@ -230,4 +230,4 @@ errors::Result<std::vector<AccessBindingDelta>> Update::Deltas(RunEnv& env) {
   return std::vector<AccessBindingDelta>{std::move(delta)};
 }
 
-}  // namespace tq::reqbuild::accessbinding
+}  // namespace tq::commands::accessbinding

@@ -1,10 +1,10 @@
-#include "reqbuild/accessbinding/run_env.h"
+#include "commands/accessbinding/run_env.h"
 
 #include <sstream>
 
 #include "deps/public_dependencies.h"
 
-namespace tq::reqbuild::accessbinding {
+namespace tq::commands::accessbinding {
 namespace {
 
 class ContainerEnv final : public RunEnv {
@@ -45,4 +45,4 @@ std::unique_ptr<RunEnv> RunEnvOf(framework::Dependencies* deps) {
   return std::make_unique<ContainerEnv>(deps);
 }
 
-}  // namespace tq::reqbuild::accessbinding
+}  // namespace tq::commands::accessbinding

@@ -12,15 +12,15 @@
 #include "lib/errors/result.h"
 #include "reqbuild/requestfile/loader.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 
 class Completion {
  public:
   // Marks --request-file of `cmd` for file-name completion through the
   // loader; a failure reads "registering flag completion: %w". The request
   // and the dependencies are not used.
-  lib::errors::Error RegisterCommandFlags(requestfile::RequestLoader& loader,
-                                          const requestfile::Request* request, cli::Command& cmd,
+  lib::errors::Error RegisterCommandFlags(reqbuild::requestfile::RequestLoader& loader,
+                                          const reqbuild::requestfile::Request* request, cli::Command& cmd,
                                           framework::Dependencies* deps) const;
   // Register nothing.
   lib::errors::Error RegisterFlagCompletion(cli::Command& cmd,
@@ -29,7 +29,7 @@ class Completion {
     (void)deps;
     return nullptr;
   }
-  void RegisterRequestFlagsCompletion(const requestfile::Request* request, cli::Command& cmd,
+  void RegisterRequestFlagsCompletion(const reqbuild::requestfile::Request* request, cli::Command& cmd,
                                       framework::Dependencies* deps) const {
     (void)request;
     (void)cmd;
@@ -56,4 +56,4 @@ class Binder {
   }
 };
 
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers

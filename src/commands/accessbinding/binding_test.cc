@@ -1,4 +1,4 @@
-#include "reqbuild/accessbinding/binding.h"
+#include "commands/accessbinding/binding.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "tarvon/rozuz/iam/v1/service_control_service.pb.h"
 #include "tarvon/rozuz/iam/v1/user_account.pb.h"
 
-namespace tq::reqbuild::accessbinding {
+namespace tq::commands::accessbinding {
 namespace {
 
 namespace errors = lib::errors;
@@ -345,4 +345,4 @@ TEST_F(ResolveTest, AMissingNameIsTheResolversError) {
 }
 
 }  // namespace
-}  // namespace tq::reqbuild::accessbinding
+}  // namespace tq::commands::accessbinding

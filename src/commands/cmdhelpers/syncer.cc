@@ -1,6 +1,6 @@
-#include "reqbuild/cmdhelpers/syncer.h"
+#include "commands/cmdhelpers/syncer.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 
 void Syncer::BindFlags(cli::FlagSet& fs, framework::Dependencies* deps) {
   (void)deps;
@@ -15,4 +15,4 @@ framework::OperationWaiter Syncer::Sync(const framework::Context& ctx,
   return framework::NewOperationWaiter(ctx, deps, options);
 }
 
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers

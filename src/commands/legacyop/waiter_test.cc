@@ -1,4 +1,4 @@
-#include "reqbuild/legacyop/waiter.h"
+#include "commands/legacyop/waiter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include "schema/pool.h"
 #include "tarvon/rozuz/access/access.pb.h"
 
-namespace tq::reqbuild::legacyop {
+namespace tq::commands::legacyop {
 namespace {
 
 namespace errors = lib::errors;
@@ -127,4 +127,4 @@ TEST(SyncerTest, BindsAsyncAndHandsItToTheWaiter) {
 }
 
 }  // namespace
-}  // namespace tq::reqbuild::legacyop
+}  // namespace tq::commands::legacyop

@@ -1,11 +1,11 @@
-#include "reqbuild/cmdhelpers/home_file.h"
+#include "commands/cmdhelpers/home_file.h"
 
 #include "deps/public_dependencies.h"
 #include "lib/errors/client_error.h"
 #include "lib/fs/atomic_write.h"
 #include "lib/fs/path.h"
 
-namespace tq::reqbuild::cmdhelpers {
+namespace tq::commands::cmdhelpers {
 
 namespace errors = lib::errors;
 
@@ -42,4 +42,4 @@ errors::Error SaveHomeFile(framework::Dependencies* deps, std::string_view path,
   return nullptr;
 }
 
-}  // namespace tq::reqbuild::cmdhelpers
+}  // namespace tq::commands::cmdhelpers
