@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/runner_traits.h"
 #include "framework/command.h"
 #include "framework/context.h"
 #include "framework/dependencies.h"
@@ -70,19 +71,7 @@ using DependencyOpener =
 // The capabilities that runners and containers may offer, found by
 // dynamic_cast.
 
-// A runner of a command that needs a terminal.
-class InteractionRequirement {
- public:
-  virtual ~InteractionRequirement() = default;
-  virtual bool RequiresInteraction() const = 0;
-};
-
-// A container that sees the request model a runner hands over while its flags
-// are bound (the request loader calls it).
-class CommandRequestObserver {
- public:
-  virtual ~CommandRequestObserver() = default;
-  virtual void ObserveCommandRequest(const google::protobuf::Message& request) = 0;
-};
+using framework::CommandRequestObserver;
+using framework::InteractionRequirement;
 
 }  // namespace tq::agent

@@ -49,8 +49,9 @@ class TempDir {
 };
 
 // Runs `argv` (looked up on PATH when not a path) with exactly the variables `env`
-// ("NAME=value"), standard input from /dev/null.
-inline Outcome Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+// ("NAME=value"), standard input from `stdin_path`.
+inline Outcome Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::string& stdin_path = "/dev/null") {
   TempDir scratch;
   const std::string out_path = scratch.path() + "/out";
   const std::string err_path = scratch.path() + "/err";
@@ -65,7 +66,7 @@ inline Outcome Spawn(const std::vector<std::string>& argv, const std::vector<std
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
