@@ -62,6 +62,10 @@ TEST(TextRegistry, RegistrationAndTables) {
   EXPECT_EQ(wrong.error().Text(),
             "unexpected type\t{\"expect\": \"[]*v1.Disk\", \"actual\": \"string\"}");
 
+  // The view-backed records of generated commands are not the raw type.
+  EXPECT_TRUE(
+      IsNotFound(registry.Get(Result::MessageList(disk, rows.messages(), View::kView)).error()));
+
   // A single row type is not the list type.
   auto single = registry.Get(Result::Message(Parse("outputzoo.v1.Disk", "")));
   ASSERT_FALSE(single.ok());

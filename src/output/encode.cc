@@ -41,6 +41,8 @@ bool IsRecordOrList(const Result& value) {
       return true;
     case Result::Kind::kGeneric:
       return value.generic().is_array();
+    case Result::Kind::kCustom:
+      return value.As<RecordRows>() != nullptr;
     default:
       return false;
   }

@@ -474,18 +474,25 @@ class RecordWriter {
     for (const MessageOverlay::Entry& e : overlay_.Entries(m.GetDescriptor())) {
       if (e.oneof != nullptr) {
         const FD* set = r->GetOneofFieldDescriptor(m, e.oneof);
-        if (set == nullptr) continue;
-        key(overlay_.OneofKey(e.oneof));
+        std::string oneof_key = overlay_.OneofKey(e.oneof);
+        // The group is a record held by value: written even when no member is set.
+        if (oneof_key.empty()) continue;
+        key(oneof_key);
         out_->push_back('{');
-        AppendGoString(out_, overlay_.JsonKey(set), true);
-        out_->push_back(':');
-        if (Error err = Field(m, set)) return err;
+        std::string member_key = set == nullptr ? std::string() : overlay_.JsonKey(set);
+        if (!member_key.empty()) {
+          AppendGoString(out_, member_key, true);
+          out_->push_back(':');
+          if (Error err = Field(m, set)) return err;
+        }
         out_->push_back('}');
         continue;
       }
       const FD* f = e.field;
+      std::string json_key = overlay_.JsonKey(f);
+      if (json_key.empty()) continue;
       if (!overlay_.AlwaysWritten(f) && IsEmpty(m, f)) continue;
-      key(overlay_.JsonKey(f));
+      key(json_key);
       if (Error err = Field(m, f)) return err;
     }
     out_->push_back('}');
@@ -516,6 +523,10 @@ class RecordWriter {
         if (Error err = Single(*e, vf)) return err;
       }
       out_->push_back('}');
+      return nullptr;
+    }
+    if (f->cpp_type() == FD::CPPTYPE_MESSAGE && !f->is_repeated() && !r->HasField(m, f)) {
+      out_->append("null");  // a nil pointer written because it is always written
       return nullptr;
     }
     if (f->is_repeated()) {

@@ -28,6 +28,10 @@ std::string MessageOverlay::OneofKey(const pb::OneofDescriptor* oneof) const {
 
 bool MessageOverlay::AlwaysWritten(const pb::FieldDescriptor*) const { return false; }
 
+std::string MessageOverlay::RecordTypeName(const pb::Descriptor* type) const {
+  return GoTypeName(type);
+}
+
 const MessageOverlay& DefaultOverlay() {
   static const MessageOverlay* const kOverlay = new MessageOverlay();
   return *kOverlay;
@@ -125,11 +129,14 @@ Result Result::Custom(std::shared_ptr<const CustomValue> v) {
 
 std::string Result::TypeKey() const {
   if ((kind_ == Kind::kMessage || kind_ == Kind::kMessageList) && type_ == nullptr) return "<nil>";
+  // A view-backed record is a type of its own: encoders registered for the
+  // raw message do not serve it.
+  std::string view = view_ == View::kView ? "view:" : "";
   switch (kind_) {
     case Kind::kMessage:
-      return "*" + type_->full_name();
+      return view + "*" + type_->full_name();
     case Kind::kMessageList:
-      return "[]*" + type_->full_name();
+      return view + "[]*" + type_->full_name();
     case Kind::kCustom:
       return "custom:" + custom_->TypeName();
     default:

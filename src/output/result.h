@@ -26,9 +26,11 @@ enum class View { kRaw, kView };
 
 // The per-message overlay of the view layer, as far as the encoders need it:
 // the output order of a message's entries (fields and oneof pseudo-fields),
-// JSON keys and which fields are written even when empty. The default answers
-// from the descriptor: declaration order with each oneof at its first member,
-// schema names, everything omitted when empty.
+// JSON keys, which fields are written even when empty, and the printed name
+// of the record type. The default answers from the descriptor: declaration
+// order with each oneof at its first member, schema names, everything omitted
+// when empty, the Go type name. The view layer supplies the real one
+// (view/output_overlay.h) and attaches it to the results of generated commands.
 class MessageOverlay {
  public:
   struct Entry {
@@ -37,9 +39,14 @@ class MessageOverlay {
   };
   virtual ~MessageOverlay() = default;
   virtual std::vector<Entry> Entries(const google::protobuf::Descriptor* type) const;
+  // An empty key keeps the field out of the record's JSON.
   virtual std::string JsonKey(const google::protobuf::FieldDescriptor* field) const;
   virtual std::string OneofKey(const google::protobuf::OneofDescriptor* oneof) const;
   virtual bool AlwaysWritten(const google::protobuf::FieldDescriptor* field) const;
+  // The name of the record type that the message is shown as ("Operation",
+  // "Compute_V1_Instance"); default columns of view-backed results are found
+  // by it.
+  virtual std::string RecordTypeName(const google::protobuf::Descriptor* type) const;
 };
 
 const MessageOverlay& DefaultOverlay();

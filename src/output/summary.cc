@@ -1,6 +1,7 @@
 #include "output/summary.h"
 
 #include <map>
+#include <optional>
 
 #include "lib/gofmt/quote.h"
 #include "lib/gofmt/space.h"
@@ -102,9 +103,12 @@ Table MakeDefaults() {
                                                 C("DESCRIPTION", "{{ .Description }}")};
   // Full identities: the package of the message and its Go type name.
   t["tarvon.rozuz.organizationmanager.v1.Group"] = id_name_description;
+  // ...and the shared access-policy command code's own records.
+  std::vector<ColumnPtr> template_id = {C("TEMPLATE ID", "{{ .AccessPolicyTemplateId }}")};
   t["tarvon.rozuz.access.AccessPolicy"] = id_name_description;
-  t["tarvon.rozuz.access.AccessPolicyBinding"] = {
-      C("TEMPLATE ID", "{{ .AccessPolicyTemplateId }}")};
+  t[std::string(kAccessPolicyPackage) + ".AccessPolicy"] = id_name_description;
+  t["tarvon.rozuz.access.AccessPolicyBinding"] = template_id;
+  t[std::string(kAccessPolicyPackage) + ".AccessPolicyBinding"] = template_id;
   return t;
 }
 
@@ -135,6 +139,9 @@ lib::errors::Result<std::vector<tmpl::Value>> NormalizeToSlice(const Result& val
       for (char c : value.text()) out.push_back(tmpl::Value::Uint(uint8_t(c), tmpl::Uint8Type()));
       return out;
     }
+    case Result::Kind::kCustom:
+      if (const RecordRows* rows = value.As<RecordRows>()) return rows->Rows();
+      return lib::errors::New("normalizeToSlice: expected struct or slice, got struct");
     default: {
       std::string kind = "interface";
       switch (value.kind()) {
@@ -170,6 +177,31 @@ lib::errors::Result<std::vector<tmpl::Value>> NormalizeToSlice(const Result& val
   }
 }
 
+// The record type of the first element that is (or points to) a record.
+// View-backed messages are known by their record type name alone: the
+// generated records live in no package that the default columns name.
+std::optional<RecordIdentity> ElementIdentity(const Result& value,
+                                              const std::vector<tmpl::Value>& elements) {
+  if (value.kind() == Result::Kind::kMessage || value.kind() == Result::Kind::kMessageList) {
+    bool any_record = false;
+    for (const MessagePtr& m : value.messages()) any_record = any_record || m != nullptr;
+    if (!any_record || value.type() == nullptr) return std::nullopt;
+    if (value.view() == View::kView) {
+      return RecordIdentity{"", value.overlay().RecordTypeName(value.type())};
+    }
+    return RecordIdentity{value.type()->file()->package(), GoTypeName(value.type())};
+  }
+  const RecordRows* rows = value.As<RecordRows>();
+  if (rows == nullptr) return std::nullopt;
+  for (const tmpl::Value& e : elements) {
+    auto [v, nil] = tmpl::Indirect(e);
+    if (nil || v.kind() != tmpl::Kind::kRecord) continue;
+    const std::string& name = v.type()->name;
+    return RecordIdentity{rows->PackagePath(), name.substr(name.rfind('.') + 1)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ColumnPtr NewColumnFromPath(const std::string& path) {
@@ -184,18 +216,22 @@ const Error& ErrNoColumnValues() {
 
 bool IsEmptySummary(const Error& err) { return lib::errors::Is(err, ErrNoColumnValues()); }
 
-std::vector<ColumnPtr> DefaultColumnsFor(const pb::Descriptor* type) {
+std::vector<ColumnPtr> DefaultColumnsFor(const RecordIdentity& id) {
   const Table& t = Defaults();
-  std::string go_name = GoTypeName(type);
-  const std::string& pkg = type->file()->package();
-  std::string full = pkg.empty() ? go_name : pkg + "." + go_name;
-  if (auto it = t.find(full); it != t.end()) return it->second;
-  std::string tail = PackageTail(type);
-  if (!tail.empty()) {
-    if (auto it = t.find(tail + "." + go_name); it != t.end()) return it->second;
+  const std::string& pkg = id.package_path;
+  if (!pkg.empty()) {
+    if (auto it = t.find(pkg + "." + id.type_name); it != t.end()) return it->second;
+    std::string tail = pkg.substr(pkg.find_last_of("./") + 1);
+    if (!tail.empty()) {
+      if (auto it = t.find(tail + "." + id.type_name); it != t.end()) return it->second;
+    }
   }
-  if (auto it = t.find(go_name); it != t.end()) return it->second;
+  if (auto it = t.find(id.type_name); it != t.end()) return it->second;
   return {};
+}
+
+std::vector<ColumnPtr> DefaultColumnsFor(const pb::Descriptor* type) {
+  return DefaultColumnsFor(RecordIdentity{type->file()->package(), GoTypeName(type)});
 }
 
 lib::errors::Result<std::string> SummaryEncoder::Encode(const Result& value) {
@@ -205,10 +241,10 @@ lib::errors::Result<std::string> SummaryEncoder::Encode(const Result& value) {
 
   std::vector<ColumnPtr> columns = columns_;
   bool lenient = false;
-  if (columns.empty() && value.type() != nullptr) {
-    bool any_record = false;
-    for (const MessagePtr& m : value.messages()) any_record = any_record || m != nullptr;
-    if (any_record) columns = DefaultColumnsFor(value.type());
+  if (columns.empty()) {
+    if (std::optional<RecordIdentity> id = ElementIdentity(value, *elements)) {
+      columns = DefaultColumnsFor(*id);
+    }
   }
   if (columns.empty()) {
     columns = {C("id", "{{ .Id }}"), C("name", "{{ .Name }}"),

@@ -8,6 +8,7 @@
 
 #include "lib/errors/errors.h"
 #include "output/encoder.h"
+#include "output/template/value.h"
 
 namespace tq::output {
 
@@ -36,8 +37,37 @@ class SummaryEncoder : public Encoder {
   std::vector<ColumnPtr> columns_;
 };
 
-// The default columns of a message type (by full identity, then short form,
-// then type name), or an empty list.
+// A record type as the default columns know it: the path of the package that
+// defines it ("tarvon.rozuz.iam" for messages, the folder of the command code
+// for the program's own records; may be empty) and its type name.
+struct RecordIdentity {
+  std::string package_path;
+  std::string type_name;
+};
+
+// The package path under which the shared access-policy command code declares
+// its own AccessPolicy and AccessPolicyBinding records.
+inline constexpr char kAccessPolicyPackage[] = "commands/common/accesspolicy";
+
+// The default columns of a record type: by full identity (package path, ".",
+// type name), then short form (last segment of the path, ".", type name),
+// then type name alone; or an empty list.
+std::vector<ColumnPtr> DefaultColumnsFor(const RecordIdentity& identity);
+// Of a raw message type: its package and Go type name ("Outer_Inner").
 std::vector<ColumnPtr> DefaultColumnsFor(const google::protobuf::Descriptor* type);
+
+// A custom result (Result::Custom) made of the program's own records rather
+// than API messages, such as the rows of a flow listing: the summary format
+// reads them as template records.
+class RecordRows {
+ public:
+  virtual ~RecordRows() = default;
+  // One element per row: a record or a pointer to one; nil pointers and no
+  // value stand for null rows. A single record is a list of one.
+  virtual std::vector<tmpl::Value> Rows() const = 0;
+  // The package path of the rows' record type; the type name is the record
+  // type's own ("flows.FlowRow" gives FlowRow).
+  virtual std::string PackagePath() const = 0;
+};
 
 }  // namespace tq::output

@@ -15,6 +15,16 @@ namespace tq::view {
 
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
+
+  // Defined out of line: the members hold this type before it is complete,
+  // which some standard libraries only accept when these are not inline.
+  JsonValue();
+  JsonValue(const JsonValue&);
+  JsonValue(JsonValue&&) noexcept;
+  JsonValue& operator=(const JsonValue&);
+  JsonValue& operator=(JsonValue&&) noexcept;
+  ~JsonValue();
+
   Kind kind = Kind::kNull;
   bool boolean = false;
   std::string text;  // string value (decoded) or number literal

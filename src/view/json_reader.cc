@@ -577,7 +577,9 @@ void NormalizeMessage(JsonValue* obj, const MessageView& view, const Views& view
         JsonValue value = std::move(obj->members[i].second);
         obj->members.erase(obj->members.begin() + i);
         if (named) continue;
-        if (nested == nullptr) {
+        // The erase moved the members, the group among them: find it again.
+        nested = obj->Find(g.json);
+        if (nested == nullptr || nested->kind != Kind::kObject) {
           for (auto it = obj->members.begin(); it != obj->members.end();) {
             it = it->first == g.json ? obj->members.erase(it) : it + 1;
           }

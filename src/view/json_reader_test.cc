@@ -186,6 +186,11 @@ TEST(NormalizeRequestDataTest, QuotedScalarsFlatOneofsAndStringFields) {
       {R"({"i32":3.0,"fl":true})", R"({"i32":"3","fl":"true"})"},
       // Flat members move into their group...
       {R"({"text":"a","port":"8"})", R"({"choice":{"text":"a"},"target":{"port":8}})"},
+      // A member given twice lands in the group twice (the group moves
+      // while the flat keys are removed around it).
+      {R"({"text":"a","i64":"1","text":"b"})", R"({"i64":1,"choice":{"text":"a","text":"b"}})"},
+      {R"({"choice":{},"text":"a","port":"8","text":"b"})",
+       R"({"choice":{"text":"a","text":"b"},"target":{"port":8}})"},
       // ...unless the group already names one; then they are dropped.
       {R"({"wait":"1s","choice":{"text":"a"}})", R"({"choice":{"text":"a"}})"},
       {R"({"inner":{"size":"3","child":{"size":"4"}},"inner_map":{"k":{"size":"5"}}})",

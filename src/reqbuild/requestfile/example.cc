@@ -216,7 +216,10 @@ lib::errors::Error WriteYaml(const JsonValue& v, size_t indent, std::string firs
   };
   if (v.kind == JsonValue::Kind::kObject) {
     for (const auto& [key, value] : v.members) {
-      auto k = Scalar(view::JsonValue{JsonValue::Kind::kString, false, key});
+      view::JsonValue key_value;
+      key_value.kind = JsonValue::Kind::kString;
+      key_value.text = key;
+      auto k = Scalar(key_value);
       if (!k.ok()) return k.error();
       lead();
       out->append(k.value()).append(":");

@@ -4,6 +4,14 @@
 #include "lib/gofmt/utf8.h"
 
 namespace tq::reqbuild {
+
+ShorthandValue::ShorthandValue() = default;
+ShorthandValue::ShorthandValue(const ShorthandValue&) = default;
+ShorthandValue::ShorthandValue(ShorthandValue&&) noexcept = default;
+ShorthandValue& ShorthandValue::operator=(const ShorthandValue&) = default;
+ShorthandValue& ShorthandValue::operator=(ShorthandValue&&) noexcept = default;
+ShorthandValue::~ShorthandValue() = default;
+
 namespace {
 
 using lib::errors::Error;

@@ -18,6 +18,16 @@ namespace tq::reqbuild {
 
 struct ShorthandValue {
   enum class Kind { kText, kBool, kList, kObject };
+
+  // Defined out of line: the members hold this type before it is complete,
+  // which some standard libraries only accept when these are not inline.
+  ShorthandValue();
+  ShorthandValue(const ShorthandValue&);
+  ShorthandValue(ShorthandValue&&) noexcept;
+  ShorthandValue& operator=(const ShorthandValue&);
+  ShorthandValue& operator=(ShorthandValue&&) noexcept;
+  ~ShorthandValue();
+
   Kind kind = Kind::kText;
   std::string text;
   bool boolean = false;
