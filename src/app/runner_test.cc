@@ -45,10 +45,10 @@ TEST(RunTest, Table) {
        "ERROR: this binary only supports CLI syntax 2. For legacy syntax use the main tq CLI.\n"},
       {"syntax 3", {"--syntax", "3", "version"}, 1, "", "ERROR: --syntax must be 1 or 2\n"},
       {"unknown command",
-       {"compute", "foo"},
+       {"vpc", "foo"},
        1,
        "",
-       "ERROR: execute command: Unknown command 'foo'\nSee 'tq compute -h' for help and "
+       "ERROR: execute command: Unknown command 'foo'\nSee 'tq vpc -h' for help and "
        "examples.\n"},
       {"routing failure",
        {"version", "--config"},

@@ -177,7 +177,7 @@ TEST_F(ComputeE2ETest, GetByNamePrintsTheLegacyJson) {
   EXPECT_EQ(gets[0].instance_id(), "fhm1");
 }
 
-TEST_F(ComputeE2ETest, CreateSendsTheSpecificationsAndPrintsTheInstance) {
+TEST_F(ComputeE2ETest, CreateSendsTheDiskNetworkAndMetadataAndPrintsTheInstance) {
   const std::string user_data = home_.path() + "/user-data.yaml";
   std::ofstream(user_data) << "#cloud-config\nruncmd: [echo hi]\n";
   v1::Image image;

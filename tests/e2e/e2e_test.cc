@@ -74,10 +74,10 @@ TEST(E2ETest, Commands) {
        "ERROR: this binary only supports CLI syntax 2. For legacy syntax use the main tq CLI.\n"},
       {"syntax 3", {"--syntax", "3", "compute"}, 1, "", "ERROR: --syntax must be 1 or 2\n"},
       {"unknown command",
-       {"compute", "foo"},
+       {"vpc", "foo"},
        1,
        "",
-       "ERROR: execute command: Unknown command 'foo'\nSee 'tq compute -h' for help and "
+       "ERROR: execute command: Unknown command 'foo'\nSee 'tq vpc -h' for help and "
        "examples.\n"},
       {"routing failure",
        {"compute", "--config"},
@@ -105,13 +105,14 @@ TEST(E2ETest, ConfiguredCommandTreeVersion) {
   std::ofstream(fs::path(home.path()) / ".config/tarvon-rozuz/config.yaml")
       << "services:\n  compute:\n    version: v1\n";
   // The version word goes in after the service word; this build has no v1 tree of compute, so
-  // the parser reports the word it cannot find.
+  // the words reach the compute root, which asks for a command.
   Outcome got = RunTq({"compute", "instance", "list"}, home.path());
   EXPECT_EQ(got.code, 1);
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err,
-            "ERROR: execute command: Unknown command 'v1 instance list'\nSee 'tq compute -h' "
-            "for help and examples.\n");
+            "ERROR: execute command: run command: command name argument expected\nUsage:\n  tq "
+            "compute <group|command> [optional flags]\n\nFor detailed information on this "
+            "command and its flags, run:\n  tq compute --help\n");
 }
 
 TEST(E2ETest, EmptyHomeFallsBackToTheAccount) {

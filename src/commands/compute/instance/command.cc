@@ -159,12 +159,4 @@ framework::CommandPtr Command(const ExternalRunners& external) {
   return group;
 }
 
-void RegisterInstanceCommands(ExternalRunners external) {
-  roots::TreeInjections("compute", "v0")
-      .Inject([external = std::move(external)](framework::CommandList commands) {
-        commands.push_back(Command(external));
-        return commands;
-      });
-}
-
 }  // namespace tq::commands::compute::instance

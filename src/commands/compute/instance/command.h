@@ -23,8 +23,4 @@ using ExternalRunners = std::map<std::string, RunnerFactory, std::less<>>;
 // The group with fresh runners.
 framework::CommandPtr Command(const ExternalRunners& external = {});
 
-// Hangs the group under the compute v0 tree (TreeInjections("compute", "v0")). Call once, from
-// the program's registration.
-void RegisterInstanceCommands(ExternalRunners external = {});
-
 }  // namespace tq::commands::compute::instance
