@@ -5,7 +5,6 @@
 #include "commands/compute/instance/move.h"
 #include "commands/compute/instance/simple_verbs.h"
 #include "commands/compute/instance/update.h"
-#include "commands/roots/service_roots.h"
 
 namespace tq::commands::compute::instance {
 
