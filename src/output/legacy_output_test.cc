@@ -1,9 +1,11 @@
 #include "output/legacy_output.h"
 
 #include <gmock/gmock.h>
+#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include "output/encode.h"
+#include "schema/pool.h"
 #include "output/test_messages.h"
 
 namespace tq::output {
@@ -96,6 +98,31 @@ TEST(LegacyOutput, JsonOfListsEscapesHtml) {
   EXPECT_EQ(*LegacyMarshalJSON(Result::MessageList(zoo, {Zoo("id: \"<\"")}), false),
             "[{\"id\":\"\\u003c\"}]");
   EXPECT_EQ(*LegacyMarshalJSON(Result::MessageList(zoo, {}), false), "[]");
+}
+
+TEST(LegacyOutput, PackedWellKnownTypesKeepTheirMappedValue) {
+  auto operation = [](const std::string& text) {
+    std::unique_ptr<google::protobuf::Message> m =
+        schema::NewMessage("tarvon.rozuz.operation.Operation");
+    EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text, m.get())) << text;
+    return Result::Message(std::move(m));
+  };
+  const struct {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"id: \"op\" response { [type.googleapis.com/google.protobuf.Empty] {} }",
+       R"({"id":"op","response":{"@type":"type.googleapis.com/google.protobuf.Empty","value":{}}})"},
+      {"response { [type.googleapis.com/google.protobuf.Duration] { seconds: 90 } }",
+       R"({"response":{"@type":"type.googleapis.com/google.protobuf.Duration","value":"90s"}})"},
+      {"response { [type.googleapis.com/tarvon.rozuz.operation.Operation] { id: \"in\" } }",
+       R"({"response":{"@type":"type.googleapis.com/tarvon.rozuz.operation.Operation","id":"in"}})"},
+  };
+  for (const auto& c : cases) {
+    auto json = LegacyMarshalJSON(operation(c.text), false);
+    ASSERT_TRUE(json.ok()) << json.error().Text();
+    EXPECT_EQ(*json, c.json) << c.text;
+  }
 }
 
 }  // namespace

@@ -274,8 +274,8 @@ class Writer {
     out_->push_back(':');
     AppendProtoString(out_, url);
     const pb::Descriptor* id = inner->GetDescriptor();
-    bool wkt =
-        id->file()->package() == "google.protobuf" && id->full_name() != "google.protobuf.Empty";
+    // Well-known types (Empty among them: "{}") keep their mapped form under "value".
+    bool wkt = id->file()->package() == "google.protobuf";
     if (wkt) {
       out_->append(",\"value\":");
       if (Error err = Message(*inner)) return err;

@@ -269,7 +269,9 @@ TEST_F(ComputeE2ETest, LifecycleLabelsAndDelete) {
   // The operation itself, as YAML of its legacy JSON.
   EXPECT_EQ(async.out.substr(0, 48), "id: op-del\ndone: true\nresponse:\n  '@type': type.")
       << async.out;
-  EXPECT_NE(async.out.find("type.googleapis.com/google.protobuf.Empty\n"), std::string::npos);
+  EXPECT_NE(async.out.find("type.googleapis.com/google.protobuf.Empty\n  value: {}\n"),
+            std::string::npos)
+      << async.out;
   EXPECT_EQ(Requests<v1::DeleteInstanceRequest>(kDelete).size(), 2u);
 }
 
