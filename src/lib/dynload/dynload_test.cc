@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <libssh/libssh.h>
 
 namespace tq::lib::dynload {
 namespace {
@@ -23,6 +24,25 @@ TEST(DynloadTest, ForwardsToTheRealLibraries) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(archive_read_support_format_tar(a), ARCHIVE_OK);
   EXPECT_EQ(archive_read_free(a), ARCHIVE_OK);
+}
+
+TEST(DynloadTest, EverySshEntryPointResolves) {
+  ssh_session session = ssh_new();
+  ASSERT_NE(session, nullptr);
+  EXPECT_EQ(ssh_options_set(session, SSH_OPTIONS_HOST, "127.0.0.1"), SSH_OK);
+  EXPECT_EQ(ssh_key_type_from_name("ssh-ed25519"), SSH_KEYTYPE_ED25519);
+  ssh_free(session);
+  for (const char* name :
+       {"ssh_channel_close", "ssh_channel_free", "ssh_channel_is_closed", "ssh_channel_is_eof",
+        "ssh_channel_new", "ssh_channel_open_session", "ssh_channel_read_nonblocking",
+        "ssh_channel_write", "ssh_connect", "ssh_disconnect", "ssh_free", "ssh_get_error",
+        "ssh_get_fd", "ssh_get_server_publickey", "ssh_key_free", "ssh_key_type_from_name",
+        "ssh_new", "ssh_options_set", "ssh_pki_copy_cert_to_privkey",
+        "ssh_pki_export_privkey_to_pubkey", "ssh_pki_export_pubkey_base64",
+        "ssh_pki_import_cert_base64", "ssh_pki_import_privkey_base64", "ssh_string_free_char",
+        "ssh_userauth_publickey"}) {
+    EXPECT_NE(Symbol("libssh.so.4", name), nullptr) << name;
+  }
 }
 
 TEST(DynloadTest, MissingLibraryOrSymbol) {
