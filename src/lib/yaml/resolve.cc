@@ -5,20 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "lib/gofmt/strconv.h"
+
 namespace tq::lib::yaml {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The digit value of c in bases up to 36, or 99.
-int DigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  char l = Lower(c);
-  if (l >= 'a' && l <= 'z') return l - 'a' + 10;
-  return 99;
-}
 
 std::string WithoutUnderscores(std::string_view s) {
   std::string out;
@@ -29,52 +23,10 @@ std::string WithoutUnderscores(std::string_view s) {
   return out;
 }
 
-// An unsigned integer with base detection as the reader does it (0x, 0o, 0b, leading 0 for
-// octal), no sign, no underscores; false when not a number or above 2^64-1.
-bool ParseUnsignedBase0(std::string_view s, uint64_t* value) {
-  if (s.empty()) return false;
-  int base = 10;
-  if (s[0] == '0') {
-    if (s.size() >= 3 && Lower(s[1]) == 'b') {
-      base = 2;
-      s.remove_prefix(2);
-    } else if (s.size() >= 3 && Lower(s[1]) == 'o') {
-      base = 8;
-      s.remove_prefix(2);
-    } else if (s.size() >= 3 && Lower(s[1]) == 'x') {
-      base = 16;
-      s.remove_prefix(2);
-    } else {
-      base = 8;
-      s.remove_prefix(1);
-    }
-  }
-  uint64_t n = 0;
-  for (char c : s) {
-    int d = DigitValue(c);
-    if (d >= base) return false;
-    if (n > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
-    n = n * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-  }
-  *value = n;
-  return true;
-}
-
-// A 64-bit signed integer (optional sign) or, failing that, an unsigned one.
+// A 64-bit signed integer or, failing that, an unsigned one, with Go's base prefixes (0x, 0o,
+// 0b, a leading 0 for octal); the caller has removed the underscores.
 bool IsInteger(std::string_view s) {
-  if (s.empty()) return false;
-  bool negative = false;
-  std::string_view digits = s;
-  if (digits[0] == '+' || digits[0] == '-') {
-    negative = digits[0] == '-';
-    digits.remove_prefix(1);
-  }
-  uint64_t n = 0;
-  if (ParseUnsignedBase0(digits, &n)) {
-    uint64_t limit = negative ? (uint64_t{1} << 63) : (uint64_t{1} << 63) - 1;
-    if (n <= limit) return true;
-  }
-  return ParseUnsignedBase0(s, &n);
+  return gofmt::ParseInt(s, 0, 64).ok() || gofmt::ParseUint(s, 0, 64).ok();
 }
 
 // ^[-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?$
