@@ -138,6 +138,30 @@ TEST_F(ComputeE2ETest, ListPrintsTheTable) {
   EXPECT_EQ(lists[0].folder_id(), "b1gfolder");
 }
 
+// --jq runs over the legacy JSON of the list and needs a JSON-like format.
+TEST_F(ComputeE2ETest, JqPrintsOnlyItsResults) {
+  v1::ListInstancesResponse page;
+  *page.add_instances() = Web1();
+  *page.add_instances() = Db1();
+  Script(kList, Reply::Ok(page));
+  Outcome got = Tq({"compute", "instance", "list", "--jq", ".[].name"});
+  EXPECT_EQ(got.code, 0) << got.err;
+  EXPECT_EQ(got.out, "web1\ndb1\n");
+
+  Script(kList, Reply::Ok(page));
+  Outcome rest =
+      Tq({"compute", "instance", "list", "--format", "json-rest", "--jq", ".[0].zoneId"});
+  EXPECT_EQ(rest.code, 0) << rest.err;
+  EXPECT_EQ(rest.out, "ru-central1-a\n");
+
+  Script(kList, Reply::Ok(page));
+  Outcome yaml = Tq({"compute", "instance", "list", "--format", "yaml", "--jq", ".[].name"});
+  EXPECT_EQ(yaml.code, 1);
+  EXPECT_EQ(yaml.out, "");
+  EXPECT_NE(yaml.err.find("impossible to use jq flag with format (yaml)"), std::string::npos)
+      << yaml.err;
+}
+
 TEST_F(ComputeE2ETest, GetByNamePrintsTheLegacyJson) {
   v1::ListInstancesResponse found;
   *found.add_instances() = Web1();

@@ -69,19 +69,43 @@ lib::errors::Result<SshKeysValue> AppendSSHKeys(std::string_view current, std::s
   return SshKeysValue{std::move(value), true};
 }
 
-std::string NormalizeKnownHostsAddress(std::string_view address) {
-  std::string_view host = address;
-  std::string_view port = "22";
-  size_t colon = address.rfind(':');
-  if (colon != std::string_view::npos) {
-    host = address.substr(0, colon);
-    port = address.substr(colon + 1);
+namespace {
+
+// Splits "host:port" and "[host]:port"; false for an address without a port (a bare name, a
+// bare IPv6 address, or one in brackets).
+bool SplitHostPort(std::string_view address, std::string_view* host, std::string_view* port) {
+  if (!address.empty() && address.front() == '[') {
+    size_t close = address.find(']');
+    if (close == std::string_view::npos || close + 1 >= address.size() ||
+        address[close + 1] != ':') {
+      return false;
+    }
+    *host = address.substr(1, close - 1);
+    *port = address.substr(close + 2);
+    return port->find(':') == std::string_view::npos;
   }
+  size_t colon = address.find(':');
+  if (colon == std::string_view::npos || address.find(':', colon + 1) != std::string_view::npos) {
+    return false;
+  }
+  *host = address.substr(0, colon);
+  *port = address.substr(colon + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string NormalizeKnownHostsAddress(std::string_view address) {
+  std::string_view host, port;
+  if (!SplitHostPort(address, &host, &port)) {
+    host = address;
+    port = "22";
+  }
+  if (port != "22") return "[" + std::string(host) + "]:" + std::string(port);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
     host = host.substr(1, host.size() - 2);
   }
-  if (port == "22") return std::string(host);
-  return "[" + std::string(host) + "]:" + std::string(port);
+  return std::string(host);
 }
 
 lib::errors::Result<std::vector<std::string>> KnownHostsKeys(std::string_view list,
@@ -92,14 +116,20 @@ lib::errors::Result<std::vector<std::string>> KnownHostsKeys(std::string_view li
   for (std::string_view line : SplitLines(list)) {
     ++number;
     auto fields = Fields(line);
-    if (fields.empty() || fields[0].front() == '#') continue;
-    // Certificate authorities and revoked keys are not keys of a host.
-    if (fields[0].front() == '@') continue;
+    // Blank lines, comments and lines of a single word are no entries.
+    if (fields.size() < 2 || fields[0].front() == '#') continue;
+    if (fields.size() > 5) {
+      return lib::errors::Errorf("knownhosts: %d: invalid entry in known_hosts data", number);
+    }
+    // Certificate authorities and revoked keys must be well formed but are no keys of a host.
+    const bool marker = fields[0].front() == '@';
+    if (marker) fields.erase(fields.begin());
     if (fields.size() < 3) {
       return lib::errors::Errorf("knownhosts: %d: missing host pattern or key", number);
     }
     auto key = ssh::ParseAuthorizedKey(std::string(fields[1]) + " " + std::string(fields[2]));
     if (!key.ok()) return lib::errors::Errorf("knownhosts: %d: %w", number, key.error());
+    if (marker) continue;
     std::string_view hosts = fields[0];
     while (true) {
       size_t comma = hosts.find(',');

@@ -67,6 +67,11 @@ TEST(ConsoleRulesTest, KnownHosts) {
   EXPECT_EQ(NormalizeKnownHostsAddress("gw.example:22"), "gw.example");
   EXPECT_EQ(NormalizeKnownHostsAddress("gw.example:9600"), "[gw.example]:9600");
   EXPECT_EQ(NormalizeKnownHostsAddress("[::1]:22"), "::1");
+  // Addresses without a port stand for port 22, IPv6 ones included.
+  EXPECT_EQ(NormalizeKnownHostsAddress("gw.example"), "gw.example");
+  EXPECT_EQ(NormalizeKnownHostsAddress("::1"), "::1");
+  EXPECT_EQ(NormalizeKnownHostsAddress("[::1]"), "::1");
+  EXPECT_EQ(NormalizeKnownHostsAddress("[::1]:2222"), "[::1]:2222");
 
   const ssh::PublicKey key = Key();
   const std::string entry = Line(key);
@@ -93,6 +98,15 @@ TEST(ConsoleRulesTest, KnownHosts) {
     EXPECT_EQ(got.error().Text(), c.want);
   }
   EXPECT_FALSE(KnownHostsKeys("[gw]:9600 ssh-ed25519\n", "gw:9600").ok());
+  // A lone word is no entry; a marked line is unused but must still be well formed, and so
+  // must a line with too many fields.
+  auto lone = KnownHostsKeys("lonely\n[gw]:9600 " + entry + "\n", "gw:9600");
+  ASSERT_TRUE(lone.ok()) << lone.error();
+  EXPECT_EQ(lone->size(), 1u);
+  EXPECT_FALSE(
+      KnownHostsKeys("@revoked [gw]:9600 ssh-ed25519 !!!!\n[gw]:9600 " + entry + "\n", "gw:9600")
+          .ok());
+  EXPECT_FALSE(KnownHostsKeys("[gw]:9600 " + entry + " a b c\n", "gw:9600").ok());
   EXPECT_FALSE(KnownHostsKeys("[gw]:9600 ssh-ed25519 !!!!\n", "gw:9600").ok());
 }
 

@@ -14,6 +14,8 @@
 #include "lib/errors/errors.h"
 #include "lib/errors/os_errors.h"
 #include "lib/errors/status_error.h"
+#include "lib/fs/path.h"
+#include "lib/fs/real_file_system.h"
 #include "lib/log/field.h"
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/organizationmanager/organizationmanager.h"
@@ -47,6 +49,12 @@ Result<std::string> FolderCloud(const sdk::Context& ctx, std::shared_ptr<const s
 Error WriteFileMode(const std::string& path, const std::string& data, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return Errorf("open %s: %s", path, std::strerror(errno));
+  // A file that existed keeps its mode on open; a key must not stay readable by others.
+  if (::fchmod(fd, mode) != 0) {
+    Error err = Errorf("chmod %s: %s", path, std::strerror(errno));
+    ::close(fd);
+    return err;
+  }
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -213,13 +221,9 @@ Error WritePrivateFile(const std::string& path, const std::string& data) {
 
 Result<std::string> UserSshDir(const std::string& home) {
   if (home.empty()) return lib::errors::New("$HOME is not defined");
-  std::string dir = home + "/.ssh";
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return Errorf("mkdir %s: %s", dir, ec.message());
-    ::chmod(dir.c_str(), 0700);
-  }
+  const std::string dir = lib::fs::Join({home, ".ssh"});
+  lib::fs::RealFileSystem fs;
+  if (Error err = fs.MkdirAll(dir, 0700)) return err;
   return dir;
 }
 

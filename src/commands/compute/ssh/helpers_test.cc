@@ -244,5 +244,39 @@ TEST(KeyFileTest, SavePrivateKeyToFileTruncatesAndReportsOpenErrors) {
   EXPECT_TRUE(SavePrivateKeyToFile(dir / "missing/key", key->get()));
 }
 
+// Overwriting a key or certificate that others could read leaves it readable by the owner only.
+TEST(KeyFileTest, OverwrittenFilesBecomeOwnerOnly) {
+  testing::TempDir dir;
+  auto key = GenerateRsaKey(2048);
+  ASSERT_TRUE(key.ok());
+  for (const std::string name : {"key", "key-cert.pub"}) {
+    const std::string path = dir / name;
+    testing::WriteFile(path, "old", 0644);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    lib::errors::Error err =
+        name == "key" ? SavePrivateKeyToFile(path, key->get()) : WritePrivateFile(path, "cert");
+    ASSERT_FALSE(err) << err;
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+}
+
+// The SSH folder and any missing parent are made for the owner alone.
+TEST(KeyFileTest, UserSshDirMakesParentsOwnerOnly) {
+  testing::TempDir dir;
+  const std::string home = dir / "home/user";
+  auto ssh_dir = UserSshDir(home);
+  ASSERT_TRUE(ssh_dir.ok()) << ssh_dir.error();
+  EXPECT_EQ(*ssh_dir, home + "/.ssh");
+  for (const std::string& path : {dir / "home", home, *ssh_dir}) {
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << path;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << path;
+  }
+  EXPECT_FALSE(UserSshDir("").ok());
+}
+
 }  // namespace
 }  // namespace tq::commands::compute::ssh

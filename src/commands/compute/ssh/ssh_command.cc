@@ -9,6 +9,7 @@
 #include "commands/compute/ssh/child.h"
 #include "commands/compute/ssh/helpers.h"
 #include "lib/errors/errors.h"
+#include "lib/fs/path.h"
 #include "lib/gofmt/sprintf.h"
 
 namespace tq::commands::compute::ssh {
@@ -187,7 +188,7 @@ Result<framework::Value> CertExport::Run(const framework::Context&, framework::D
   auto issued = GenerateCertificate(run.CallContext(), *sdk, scope, request.login, key->get());
   if (!issued.ok()) return issued.error();
 
-  const std::string base = dir + "/tq-" + label + "-" + issued->user;
+  const std::string base = lib::fs::Join({dir, "tq-" + label + "-" + issued->user});
   const std::string cert_path = base + "-cert.pub";
   if (Error err = SavePrivateKeyToFile(base, key->get())) return err;
   if (Error err = WritePrivateFile(cert_path, issued->text)) return err;

@@ -284,6 +284,13 @@ TEST_F(CertExportTest, ScopeAndFiles) {
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_TRUE(std::filesystem::exists(out / "tq-rozuz-id-c1-alice-cert.pub"));
   EXPECT_EQ(Generated().back().os_login(), "ops");
+
+  // The paths shown are joined cleanly, whatever the folder's spelling.
+  result = Export({.directory = out.path() + "/./", .rozuz_id = "c1"}, {});
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_EQ(std::any_cast<std::string>(*result),
+            "IDentity: " + out / "tq-rozuz-id-c1-alice" +
+                "\nCertificate: " + out / "tq-rozuz-id-c1-alice-cert.pub");
 }
 
 TEST(SshCommandTreeTest, Nodes) {
