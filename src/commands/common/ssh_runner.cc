@@ -18,11 +18,14 @@ std::vector<std::string> SshRunner::GenSSHArgs(const std::vector<std::string>& e
       args.push_back("UserKnownHostsFile=" + lib::fs::Join({ssh_dir, "tq_known_hosts"}));
     }
   }
-  // Addresses of an instance change; its host key is kept under its id.
+  // Addresses of an instance change; its host key is kept under its id. The user name and the
+  // address come from the platform's answers: "--" keeps one that starts with "-" from being
+  // read as an option of ssh (such as a proxy command).
   args.insert(args.end(), {"-o", "HostKeyAlias=compute." + instance_id, "-o",
                            "StrictHostKeyChecking=accept-new", "-o", "IdentitiesOnly=yes", "-o",
                            "PubkeyAcceptedKeyTypes=+ssh-rsa-cert-v01@openssh.com", "-i",
-                           private_key_path, username.empty() ? host : username + "@" + host});
+                           private_key_path, "--",
+                           username.empty() ? host : username + "@" + host});
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }

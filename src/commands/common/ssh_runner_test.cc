@@ -36,7 +36,7 @@ TEST(SshRunner, ArgumentLists) {
        {"uptime", "-a b"},
        {"-o", "UserKnownHostsFile=/home/a/.ssh/tq_known_hosts", "-o", "HostKeyAlias=compute.inst1",
         "-o", "StrictHostKeyChecking=accept-new", "-o", "IdentitiesOnly=yes", "-o", kKeyTypes, "-i",
-        "/tmp/k", "ops@10.0.0.5", "uptime", "-a b"}},
+        "/tmp/k", "--", "ops@10.0.0.5", "uptime", "-a b"}},
       {"no user",
        "",
        "/home/a",
@@ -44,23 +44,24 @@ TEST(SshRunner, ArgumentLists) {
        {},
        {"-o", "UserKnownHostsFile=/home/a/.ssh/tq_known_hosts", "-o", "HostKeyAlias=compute.inst1",
         "-o", "StrictHostKeyChecking=accept-new", "-o", "IdentitiesOnly=yes", "-o", kKeyTypes, "-i",
-        "/tmp/k", "10.0.0.5"}},
+        "/tmp/k", "--", "10.0.0.5"}},
       {"no home",
        "ops",
        "",
        false,
        {},
        {"-o", "HostKeyAlias=compute.inst1", "-o", "StrictHostKeyChecking=accept-new", "-o",
-        "IdentitiesOnly=yes", "-o", kKeyTypes, "-i", "/tmp/k", "ops@10.0.0.5"}},
+        "IdentitiesOnly=yes", "-o", kKeyTypes, "-i", "/tmp/k", "--", "ops@10.0.0.5"}},
       {".ssh cannot be created",
        "ops",
        "/home/a",
        true,
        {},
        {"-o", "HostKeyAlias=compute.inst1", "-o", "StrictHostKeyChecking=accept-new", "-o",
-        "IdentitiesOnly=yes", "-o", kKeyTypes, "-i", "/tmp/k", "ops@10.0.0.5"}},
+        "IdentitiesOnly=yes", "-o", kKeyTypes, "-i", "/tmp/k", "--", "ops@10.0.0.5"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     lib::fs::MemFileSystem fs;
     if (c.home_is_file) {
       ASSERT_FALSE(fs.MkdirAll("/home", 0755));
@@ -74,6 +75,16 @@ TEST(SshRunner, ArgumentLists) {
       EXPECT_EQ(info->mode & 0777, 0700u) << c.name;
     }
   }
+}
+
+// A user name from the platform that looks like an option stays the destination.
+TEST(SshRunner, HostileUserNameIsNoOption) {
+  lib::fs::MemFileSystem fs;
+  SshRunner runner{"inst1", "/tmp/k", "-oProxyCommand=touch /tmp/x", "10.0.0.5"};
+  Args args = runner.GenSSHArgs({"uptime"}, fs, "");
+  ASSERT_GE(args.size(), 3u);
+  EXPECT_EQ(args[args.size() - 3], "--");
+  EXPECT_EQ(args[args.size() - 2], "-oProxyCommand=touch /tmp/x@10.0.0.5");
 }
 
 // ssh -G prints the configuration the arguments make, without connecting.

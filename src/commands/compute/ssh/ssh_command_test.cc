@@ -104,8 +104,8 @@ TEST_F(SshCommandTest, IdentityFileSkipsTheCertificateAndPassesTheRemoteCommand)
       "-o",       "IdentitiesOnly=yes",
       "-o",       "PubkeyAcceptedKeyTypes=+ssh-rsa-cert-v01@openssh.com",
       "-i",       home_ / "key",
-      "10.1.1.1", "uptime",
-      "-p"};
+      "--",       "10.1.1.1",
+      "uptime",   "-p"};
   EXPECT_EQ(Lines(), want);
   EXPECT_TRUE(signer_.Calls().empty());
 
