@@ -4,20 +4,19 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "autoprompt/run.h"
 #include "autoprompt/styles.h"
 #include "interactive/shell_quote.h"
+#include "lib/gofmt/space.h"
 #include "lib/gofmt/sprintf.h"
 
 namespace tq::autoprompt {
 namespace {
 
 std::string TrimLower(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n\v\f");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r\n\v\f");
-  std::string out = s.substr(a, b - a + 1);
+  std::string out(lib::gofmt::TrimSpace(s));
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -62,6 +61,82 @@ bool IsInteractive(const Environment& env) {
   return isatty(env.in_fd) == 1 && isatty(env.out_fd) == 1 && isatty(env.err_fd) == 1;
 }
 
+namespace {
+
+// What parsing `args` with the command's flags (unknown flags tolerated) would give, read
+// without setting any value: the flags given, or false when the parse would fail. Parsing for
+// real would leave the values set on the command that is about to run with the same words
+// (list values would then hold everything twice). A value the flag's type refuses is not seen.
+bool ReadFlags(cli::Command* cmd, const std::vector<std::string>& args,
+               std::set<std::string>* given) {
+  cmd->MergePersistentFlags();
+  cli::FlagSet& flags = cmd->Flags();
+  // After an unknown flag written without "=": its value is the next word unless that word
+  // begins with "-".
+  auto skip_unknown_value = [&args](size_t& i) {
+    if (i + 1 < args.size() && (args[i + 1].empty() || args[i + 1][0] != '-')) ++i;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') continue;
+    if (a == "--") break;
+    if (a[1] == '-') {
+      std::string name = a.substr(2);
+      if (name[0] == '-' || name[0] == '=') return false;  // bad flag syntax
+      const size_t eq = name.find('=');
+      const bool has_value = eq != std::string::npos;
+      if (has_value) name.resize(eq);
+      cli::Flag* f = flags.Lookup(name);
+      if (f == nullptr) {
+        if (name == "help") return false;
+        if (!has_value) skip_unknown_value(i);
+        continue;
+      }
+      if (!has_value && f->no_opt_def_val.empty()) {
+        if (i + 1 >= args.size()) return false;  // the flag needs an argument
+        ++i;
+      }
+      given->insert(f->name);
+      continue;
+    }
+    // A group of shorthands: every letter starts from the same following word, so only the
+    // last one that takes it decides whether it is consumed.
+    std::string_view shorts = std::string_view(a).substr(1);
+    bool takes_next = false;
+    while (!shorts.empty()) {
+      takes_next = false;
+      const std::string_view whole = shorts;
+      const char c = shorts[0];
+      shorts.remove_prefix(1);
+      cli::Flag* f = flags.ShorthandLookup(std::string(1, c));
+      if (f == nullptr) {
+        if (c == 'h') return false;
+        if (whole.size() > 2 && whole[1] == '=') {
+          shorts = {};
+        } else {
+          takes_next = i + 1 < args.size() && (args[i + 1].empty() || args[i + 1][0] != '-');
+        }
+        continue;
+      }
+      if (whole.size() > 2 && whole[1] == '=') {
+        shorts = {};
+      } else if (!f->no_opt_def_val.empty()) {
+      } else if (whole.size() > 1) {
+        shorts = {};
+      } else if (i + 1 < args.size()) {
+        takes_next = true;
+      } else {
+        return false;  // the flag needs an argument
+      }
+      given->insert(f->name);
+    }
+    if (takes_next) ++i;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ArgvIsRunnable(cli::Command* root, const std::vector<std::string>& words) {
   if (root == nullptr) return true;
   cli::Command::Found found = root->Find(words);
@@ -70,27 +145,10 @@ bool ArgvIsRunnable(cli::Command* root, const std::vector<std::string>& words) {
   for (const auto& child : cmd->Commands()) {
     if (child->IsAvailableCommand()) return false;
   }
-  // The flags are read, not parsed: parsing would set values on the command that is about to
-  // run with the same words (list values would then hold everything twice).
   std::set<std::string> given;
-  bool after_dash = false;
-  for (const auto& a : found.args) {
-    if (after_dash || a.size() < 2 || a[0] != '-') continue;
-    if (a == "--") {
-      after_dash = true;
-    } else if (a[1] == '-') {
-      given.insert(
-          a.substr(2, a.find('=') == std::string::npos ? std::string::npos : a.find('=') - 2));
-    } else {
-      for (size_t i = 1; i < a.size() && a[i] != '='; ++i) {
-        if (cli::Flag* f = cmd->Flags().ShorthandLookup(a.substr(i, 1))) given.insert(f->name);
-        if (cli::Flag* f = cmd->InheritedFlags().ShorthandLookup(a.substr(i, 1)))
-          given.insert(f->name);
-      }
-    }
-  }
+  if (!ReadFlags(cmd, found.args, &given)) return false;
   int missing = 0;
-  auto check = [&](cli::Flag& f) {
+  cmd->Flags().VisitAll([&](cli::Flag& f) {
     auto it = f.annotations.find("cli-v2:required");
     bool required = it != f.annotations.end() &&
                     std::find(it->second.begin(), it->second.end(), "true") != it->second.end();
@@ -98,9 +156,7 @@ bool ArgvIsRunnable(cli::Command* root, const std::vector<std::string>& words) {
         f.value->String() == f.def_value) {
       ++missing;
     }
-  };
-  cmd->Flags().VisitAll(check);
-  cmd->InheritedFlags().VisitAll(check);
+  });
   return missing == 0;
 }
 

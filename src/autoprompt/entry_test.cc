@@ -90,6 +90,38 @@ TEST(ArgvIsRunnableTest, GroupsAndMissingRequiredFlags) {
   EXPECT_TRUE(ArgvIsRunnable(nullptr, {"x"}));
 }
 
+// The typed flags are read as the parser would take them, without setting any value.
+TEST(ArgvIsRunnableTest, AParseThatWouldFailIsNotComplete) {
+  testing::TestTree t = testing::MakeTestTree();
+  struct Case {
+    std::vector<std::string> words;
+    bool runnable;
+  };
+  for (const Case& tc : std::vector<Case>{
+           // A value flag at the end has no argument.
+           {{"compute", "instance", "get", "--instance-id"}, false},
+           {{"compute", "instance", "list", "--zone"}, false},
+           {{"compute", "instance", "list", "--profile"}, false},
+           // The word after a value flag is its value, even when it looks like a flag.
+           {{"compute", "instance", "get", "--name", "--instance-id"}, false},
+           {{"compute", "instance", "get", "--name", "--instance-id", "--instance-id", "i"}, true},
+           // Booleans take no separate value; unknown flags are tolerated with theirs.
+           {{"compute", "instance", "get", "--async", "--instance-id=i"}, true},
+           {{"compute", "instance", "get", "--unknown", "v", "--instance-id", "i"}, true},
+           {{"compute", "instance", "get", "-x", "--instance-id", "i"}, true},
+           {{"compute", "instance", "list", "---zone"}, false},
+           // After "--" everything is positional.
+           {{"compute", "instance", "list", "--", "--zone"}, true},
+       }) {
+    std::string words;
+    for (const auto& w : tc.words) words += w + " ";
+    EXPECT_EQ(ArgvIsRunnable(t.root.get(), tc.words), tc.runnable) << words;
+  }
+  // Nothing was set on the commands.
+  EXPECT_FALSE(t.get->Flags().Lookup("instance-id")->changed);
+  EXPECT_EQ(t.get->Flags().Lookup("name")->value->String(), "");
+}
+
 TEST(ErrUserAbortedTest, IsFoundThroughWrapping) {
   lib::errors::Error wrapped = lib::errors::Errorf("run: %w", ErrUserAborted());
   EXPECT_TRUE(lib::errors::Is(wrapped, ErrUserAborted()));

@@ -4,18 +4,14 @@
 #include "autoprompt/model.h"
 #include "interactive/history_store.h"
 #include "interactive/shell_quote.h"
+#include "lib/gofmt/space.h"
 
 namespace tq::autoprompt {
 namespace {
 
 constexpr char kHistoryPrompt[] = "history-search: ";
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n\v\f");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(a, b - a + 1);
-}
+std::string Trim(const std::string& s) { return std::string(lib::gofmt::TrimSpace(s)); }
 
 // Each word quoted, so that a recalled line splits back into the words that ran.
 std::string Join(const std::vector<std::string>& words) {

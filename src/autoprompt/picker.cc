@@ -4,6 +4,7 @@
 #include "autoprompt/model.h"
 #include "autoprompt/styles.h"
 #include "autoprompt/suggesters/resourceid.h"
+#include "lib/gofmt/space.h"
 #include "lib/gofmt/sprintf.h"
 
 namespace tq::autoprompt {
@@ -16,12 +17,7 @@ constexpr char kRozuzKind[] = "picker.resourcemanager.rozuz";
 constexpr char kFolderKind[] = "picker.resourcemanager.folder";
 constexpr char kSep[] = " · ";
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n\v\f");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(a, b - a + 1);
-}
+std::string Trim(const std::string& s) { return std::string(lib::gofmt::TrimSpace(s)); }
 
 term::TextInput NewPickerInput() {
   term::TextInput in;

@@ -1,24 +1,47 @@
 #include "autoprompt/ranking.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 #include <algorithm>
+#include <string_view>
+
+#include "lib/gofmt/space.h"
+#include "lib/gofmt/utf8.h"
 
 namespace tq::autoprompt {
 namespace {
 
+// Lower case of every character, as the candidates' own language sees it (Cyrillic names and
+// descriptions included); a byte that is not UTF-8 becomes U+FFFD.
 std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  bool ascii = true;
+  for (char c : s) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  std::string out;
+  if (ascii) {
+    out = s;
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  static const locale_t kUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  std::string_view rest = s;
+  while (!rest.empty()) {
+    lib::gofmt::DecodedRune r = lib::gofmt::DecodeRune(rest);
+    char32_t lower = r.rune;
+    if (kUtf8 != static_cast<locale_t>(0)) {
+      lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(r.rune), kUtf8));
+    } else if (r.rune >= 'A' && r.rune <= 'Z') {
+      lower = r.rune - 'A' + 'a';
+    }
+    lib::gofmt::AppendRune(&out, lower);
+    rest.remove_prefix(r.width);
   }
   return out;
 }
 
-std::string TrimSpace(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n\v\f");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(a, b - a + 1);
-}
+std::string TrimSpace(const std::string& s) { return std::string(lib::gofmt::TrimSpace(s)); }
 
 }  // namespace
 

@@ -28,6 +28,10 @@ TEST(MatchScoreTest, PrefixBeatsSubstringBeatsInOrder) {
            {"  get ", "get", 999'997, true},
            {"", "anything", 1, true},
            {"abc", "a-very-long-candidate-with-b-and-c", 30 - 34, true},
+           // Letters of every script are lower-cased; lengths stay those of the candidate.
+           {"ТЕСТ", "тест-1", 1'000'000 - 10, true},
+           {"\u00c4RGER", "Ärger", 1'000'000 - 6, true},
+           {"ß", "STRASSE", 0, false},
        }) {
     auto [score, matched] = MatchScore(tc.query, tc.candidate);
     EXPECT_EQ(matched, tc.matched) << tc.query << " / " << tc.candidate;

@@ -142,6 +142,8 @@ std::pair<std::vector<Suggestion>, std::string> ValueSuggestionsWithDebug(const 
                      " found=" + (flag != nullptr ? "true" : "false") + " kind=" + kind +
                      " sdk=" + (d.sdk ? "true" : "false") + " folder=" + d.folder_id;
 
+  // Read before the suggester runs: a background load may outlive the composer and its tree.
+  const bool shorthand = flag != nullptr && flag->value && flag->value->Type() == "shorthand/json";
   const framework::Context& parent = in.ctx;
   suggesters::SuggestResult items = std::vector<suggesters::Item>{};
   {
@@ -155,7 +157,9 @@ std::pair<std::vector<Suggestion>, std::string> ValueSuggestionsWithDebug(const 
   if (!items.ok()) return {{}, info + "\nerr: " + items.error().Text()};
   if (items->empty()) return {{}, info + " items=0"};
 
-  const bool shorthand = flag != nullptr && flag->value && flag->value->Type() == "shorthand/json";
+  // A file reference is typed with its scheme, which the rows show without: what a row
+  // inserts is the text that must match it.
+  const bool file_ref = suggesters::FileSuggester::Recognises(c.token).has_value();
   const auto count = static_cast<int64_t>(items->size());
   std::vector<Suggestion> rows;
   for (int64_t i = 0; i < count; ++i) {
@@ -168,7 +172,7 @@ std::pair<std::vector<Suggestion>, std::string> ValueSuggestionsWithDebug(const 
     s.hint = item.kind == suggesters::ItemKind::kHint;
     int64_t match = 0;
     if (!shorthand && !s.hint) {
-      auto [score, ok] = MatchScore(c.token, item.display);
+      auto [score, ok] = MatchScore(c.token, file_ref ? item.insert : item.display);
       if (!ok) continue;
       match = score;
     }

@@ -81,6 +81,9 @@ TEST(TextInputTest, EditingKeys) {
   key("end");
   in.HandleKey(Key{"x\ty\nz", "", true});
   EXPECT_EQ(in.Value(), "bx y z");
+  // A line break written "\r\n" is one break: one blank.
+  in.HandleKey(Key{" a\r\nb\rc", "", true});
+  EXPECT_EQ(in.Value(), "bx y z a b c");
   key("ctrl+u");
   EXPECT_EQ(in.Value(), "");
   in.SetValue("日本");

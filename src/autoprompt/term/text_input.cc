@@ -22,6 +22,17 @@ std::vector<std::string> SplitChars(const std::string& text) {
 
 bool IsBlank(const std::string& c) { return c == " " || c == "\t"; }
 
+// Pasted text on one line: a tab or a line break ("\r\n" being one) becomes one blank.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string TextInput::Value() const {
@@ -62,13 +73,7 @@ void TextInput::HandleKey(const Key& key) {
   const int n = static_cast<int>(chars_.size());
   const std::string& k = key.name;
   if (!key.text.empty()) {
-    std::string text = key.text;
-    if (key.paste) {
-      for (char& c : text) {
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-      }
-    }
-    Insert(text);
+    Insert(key.paste ? OneLine(key.text) : key.text);
   } else if (k == "space") {
     Insert(" ");
   } else if (k == "right" || k == "ctrl+f") {
@@ -105,11 +110,7 @@ void TextInput::HandleKey(const Key& key) {
   } else if (k == "end" || k == "ctrl+e") {
     pos_ = n;
   } else if (k == "ctrl+v") {
-    std::string text = ReadClipboard();
-    for (char& c : text) {
-      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    }
-    Insert(text);
+    Insert(OneLine(ReadClipboard()));
   }
 }
 
