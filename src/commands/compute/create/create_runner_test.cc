@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "commands/compute/create/test_util.h"
+#include "tarvon/rozuz/compute/v1/gpu_cluster_service.pb.h"
+#include "tarvon/rozuz/compute/v1/host_group_service.pb.h"
 #include "tarvon/rozuz/compute/v1/image.pb.h"
 #include "tarvon/rozuz/compute/v1/image_service.pb.h"
 #include "tarvon/rozuz/compute/v1/instance.pb.h"
+#include "tarvon/rozuz/compute/v1/placement_group_service.pb.h"
+#include "tarvon/rozuz/compute/v1/reserved_instance_pool_service.pb.h"
+#include "tarvon/rozuz/iam/v1/service_account_service.pb.h"
 #include "tarvon/rozuz/vpc/v1/subnet_service.pb.h"
 
 namespace tq::commands::compute::create {
@@ -247,6 +252,72 @@ TEST_F(CreateTest, PlacementSchedulingAndSettings) {
             compute_v1::PlacementPolicy::HostAffinityRule::IN);
   EXPECT_EQ(placement.host_affinity_rules(1).key(), "tq.hostId");
   EXPECT_EQ(placement.host_affinity_rules(1).values(0), "h1");
+}
+
+// Each reference given by name goes to its own resolver in the profile's folder, in the order
+// placement group, host group, GPU cluster, reserved pool, service account, and wins over its ID.
+TEST_F(CreateTest, NamedReferencesResolveInTheFolderAndWinOverIds) {
+  compute_v1::ListPlacementGroupsResponse groups;
+  groups.add_placement_groups()->set_id("pg9");
+  groups.mutable_placement_groups(0)->set_name("pg");
+  Script("tarvon.rozuz.compute.v1.PlacementGroupService.List", groups);
+  compute_v1::ListHostGroupsResponse hosts;
+  hosts.add_host_groups()->set_id("hg9");
+  hosts.mutable_host_groups(0)->set_name("hg");
+  Script("tarvon.rozuz.compute.v1.HostGroupService.List", hosts);
+  compute_v1::ListGpuClustersResponse clusters;
+  clusters.add_gpu_clusters()->set_id("gc9");
+  clusters.mutable_gpu_clusters(0)->set_name("gc");
+  Script("tarvon.rozuz.compute.v1.GpuClusterService.List", clusters);
+  compute_v1::ListReservedInstancePoolsResponse pools;
+  pools.add_reserved_instance_pools()->set_id("rp9");
+  pools.mutable_reserved_instance_pools(0)->set_name("rp");
+  Script("tarvon.rozuz.compute.v1.ReservedInstancePoolService.List", pools);
+  tarvon::rozuz::iam::v1::ListServiceAccountsResponse accounts;
+  accounts.add_service_accounts()->set_id("sa9");
+  accounts.mutable_service_accounts(0)->set_name("robot");
+  Script("tarvon.rozuz.iam.v1.ServiceAccountService.List", accounts);
+
+  auto result = Create({"vm",   "--placement-group-id",
+                        "x",    "--placement-group-name",
+                        "pg",   "--host-group-id",
+                        "x",    "--host-group-name",
+                        "hg",   "--host-id",
+                        "h1",   "--gpu-cluster-id",
+                        "x",    "--gpu-cluster-name",
+                        "gc",   "--reserved-instance-pool-id",
+                        "x",    "--reserved-instance-pool-name",
+                        "rp",   "--service-account-id",
+                        "x",    "--service-account-name",
+                        "robot"});
+  ASSERT_TRUE(result.ok()) << result.error();
+  auto req = SentRequest();
+  EXPECT_EQ(req.placement_policy().placement_group_id(), "pg9");
+  ASSERT_EQ(req.placement_policy().host_affinity_rules_size(), 2);
+  EXPECT_EQ(req.placement_policy().host_affinity_rules(0).values(0), "hg9");
+  EXPECT_EQ(req.placement_policy().host_affinity_rules(1).values(0), "h1");
+  EXPECT_EQ(req.gpu_settings().gpu_cluster_id(), "gc9");
+  EXPECT_EQ(req.reserved_instance_pool_id(), "rp9");
+  EXPECT_EQ(req.service_account_id(), "sa9");
+
+  std::vector<std::string> lists;
+  for (const auto& call : fake_.Calls()) {
+    if (call.method.size() < 5 || call.method.substr(call.method.size() - 5) != "/List") continue;
+    if (call.method.find("Subnet") != std::string::npos) continue;
+    lists.push_back(call.method);
+    const auto* request = call.request();
+    ASSERT_NE(request, nullptr);
+    const auto* folder = request->GetDescriptor()->FindFieldByName("folder_id");
+    ASSERT_NE(folder, nullptr) << call.method;
+    EXPECT_EQ(request->GetReflection()->GetString(*request, folder), "b1gfolder") << call.method;
+  }
+  EXPECT_EQ(lists, (std::vector<std::string>{
+                       "/tarvon.rozuz.compute.v1.PlacementGroupService/List",
+                       "/tarvon.rozuz.compute.v1.HostGroupService/List",
+                       "/tarvon.rozuz.compute.v1.GpuClusterService/List",
+                       "/tarvon.rozuz.compute.v1.ReservedInstancePoolService/List",
+                       "/tarvon.rozuz.iam.v1.ServiceAccountService/List",
+                   }));
 }
 
 TEST_F(CreateTest, RegionKzDefaults) {

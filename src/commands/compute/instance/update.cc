@@ -244,7 +244,9 @@ errs::Result<framework::Value> UpdateRunner::Run(const framework::Context& ctx,
   }
 
   request.set_instance_id(*id);
-  for (const std::string& path : *paths) request.mutable_update_mask()->add_paths(path);
+  // The mask is always sent, also when metadata options alone left it empty.
+  google::protobuf::FieldMask* mask = request.mutable_update_mask();
+  for (const std::string& path : *paths) mask->add_paths(path);
   request.set_name(name_);
   request.set_description(description_);
   request.mutable_labels()->insert(labels_.begin(), labels_.end());

@@ -87,6 +87,7 @@ TEST_F(InstanceChangeTest, UpdateMasks) {
     ASSERT_FALSE(out.error) << out.error;
     auto updates = Updates();
     ASSERT_EQ(updates.size(), 1u);
+    EXPECT_TRUE(updates[0].has_update_mask());
     EXPECT_EQ(Paths(updates[0].update_mask()), c.mask);
     EXPECT_TRUE(fake_.Calls(kGet).empty());
   }
