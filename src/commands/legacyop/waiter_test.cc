@@ -110,7 +110,9 @@ TEST_F(WaiterTest, Errors) {
   failed.mutable_error()->set_message("disk is busy");
   auto v = Make(false).Wait(Started("tarvon.rozuz.access.Subject", failed));
   ASSERT_FALSE(v.ok());
-  EXPECT_THAT(v.error().Text(), StartsWith("sync operation: "));
+  // The waiter's own wrap and the operation id travel inside ours.
+  EXPECT_THAT(v.error().Text(), StartsWith("sync operation: wait operation: "));
+  EXPECT_THAT(v.error().Text(), ::testing::EndsWith("; operation-id: op1"));
   EXPECT_NE(v.error().Text().find("disk is busy"), std::string::npos);
   EXPECT_EQ(errors::CodeOf(v.error()), errors::StatusCode::kFailedPrecondition);
 }

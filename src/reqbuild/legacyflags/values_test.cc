@@ -206,6 +206,8 @@ TEST_F(TimestampTest, Forms) {
       {"2h", true, "2026-12-17T12:00:00Z"},
       {"2h ago", true, "2026-12-17T08:00:00Z"},
       {"3h30m  ago ", false, "2026-12-17T06:30:00Z"},
+      {"10:00:00", false, "2026-12-17T10:00:00Z"},
+      {"15:04:05,5", true, "2026-12-17T15:04:05.5Z"},
       {"  2026-01-02T15:04:05+03:00 ", false, "2026-01-02T12:04:05Z"},
       {"2026-01-02T15:04:05.25Z", false, "2026-01-02T15:04:05.25Z"},
   };
@@ -213,7 +215,8 @@ TEST_F(TimestampTest, Forms) {
 }
 
 TEST_F(TimestampTest, RefusalNamesAllForms) {
-  for (const char* text : {"yesterday", "24:00:00", "15:04", " tomorrow "}) {
+  for (const char* text : {"yesterday", "24:00:00", "15:04", "1:2:3", " tomorrow ",
+                           "2026-01-02T15:04:05", "2026-01-02t15:04:05z", "1h ago ago"}) {
     std::string trimmed(lib::gofmt::TrimSpace(text));
     EXPECT_EQ(Parse(text, false),
               "error: invalid timestamp: \"" + trimmed +
@@ -246,6 +249,56 @@ TEST_F(TimestampTest, FlagUsesTheReplaceableClock) {
   ASSERT_TRUE(v->Set("").ok());
   EXPECT_EQ(t, nullptr);
   SetTimestampClock(nullptr);
+}
+
+// --- help ------------------------------------------------------------------
+
+// The type word and the default that help prints for each value kind.
+TEST(HelpTest, TypeWordsAndDefaults) {
+  cli::FlagSet fs("t");
+  int accel = 0;
+  EnumVar(fs, EnumRef(&accel, kAcceleration), "accel", 2, "Accel.");
+  std::vector<int> accels;
+  EnumListVar(fs, EnumListRef(&accels, kAcceleration), "accels", nullptr, "Accels.");
+  int64_t size = 0, block = 0;
+  ByteSizeVar(fs, &size, "size", 0, "Size.");
+  StrictByteSizeVar(fs, &block, "block", 4096, "Block.");
+  std::unique_ptr<google::protobuf::BoolValue> pre;
+  BoolWrapperVar(fs, &pre, "pre", nullptr, "Pre.");
+  std::unique_ptr<google::protobuf::Int64Value> count;
+  Int64WrapperVar(fs, &count, "count", nullptr, "Count.");
+  std::unique_ptr<google::protobuf::Duration> ttl;
+  google::protobuf::Duration ttl_default;
+  ttl_default.set_seconds(90);
+  DurationVar(fs, &ttl, "ttl", &ttl_default, "TTL.");
+  std::unique_ptr<google::protobuf::Timestamp> since;
+  TimestampVar(fs, &since, "since", nullptr, "Since.");
+
+  // Each flag's line with the padding squeezed to one blank.
+  std::map<std::string, std::string> lines;
+  std::string usages = fs.FlagUsages();
+  size_t start = 0;
+  while (start < usages.size()) {
+    size_t end = usages.find('\n', start);
+    std::string line = usages.substr(start, end - start);
+    start = end == std::string::npos ? usages.size() : end + 1;
+    std::string squeezed;
+    for (char c : line) {
+      if (c == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
+      squeezed += c;
+    }
+    lines[squeezed.substr(0, squeezed.find(' '))] = squeezed;
+  }
+  EXPECT_EQ(lines["--accel"],
+            "--accel string Accel. Values: 'software-accelerated', 'standard' (default "
+            "\"software-accelerated\")");
+  EXPECT_EQ(lines["--accels"], "--accels Accels. (default [])");
+  EXPECT_EQ(lines["--size"], "--size byteSize Size. (default 0B)");
+  EXPECT_EQ(lines["--block"], "--block byteSize Block. (default 4KB)");
+  EXPECT_EQ(lines["--pre"], "--pre Pre.");
+  EXPECT_EQ(lines["--count"], "--count int Count.");
+  EXPECT_EQ(lines["--ttl"], "--ttl duration TTL. (default 1m30s)");
+  EXPECT_EQ(lines["--since"], "--since timestamp Since.");
 }
 
 // --- byte sizes --------------------------------------------------------------

@@ -45,9 +45,11 @@ TEST(ExpandEnvTest, Table) {
     ASSERT_TRUE(got.ok()) << c.text << ": " << got.error();
     EXPECT_EQ(*got, c.want) << c.text;
   }
-  auto open = ExpandEnv("x ${USER", Env());
-  ASSERT_FALSE(open.ok());
-  EXPECT_NE(open.error().Text().find("closing brace expected"), std::string::npos);
+  for (const char* text : {"x ${USER", "${UNSET:-${USER}", "${"}) {
+    auto open = ExpandEnv(text, Env());
+    ASSERT_FALSE(open.ok()) << text;
+    EXPECT_NE(open.error().Text().find("closing brace expected"), std::string::npos) << text;
+  }
   // Nothing is assigned to the environment.
   EXPECT_EQ(*ExpandEnv("${UNSET=def}${UNSET}", Env()), "def");
 }
