@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
@@ -74,6 +75,22 @@ Error ReadAllEntries(lib::fs::File& file, std::vector<Entry>* entries) {
   }
   take_line(pending);
   return {};
+}
+
+// An upper bound of the entries: the number of lines. Counting them is far cheaper than parsing
+// them, and every append past the trim trigger needs to know.
+Result<size_t> CountLines(lib::fs::File& file) {
+  std::array<char, 64 * 1024> chunk;
+  size_t lines = 0;
+  char last = '\n';
+  for (;;) {
+    Result<size_t> n = file.Read(chunk);
+    if (!n.ok()) return n.error();
+    if (*n == 0) break;
+    lines += static_cast<size_t>(std::count(chunk.data(), chunk.data() + *n, '\n'));
+    last = chunk[*n - 1];
+  }
+  return lines + (last != '\n' ? 1 : 0);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -149,6 +166,14 @@ Error Store::MaybeRotate() {
   std::string folder = FolderOf(path_);
   FolderLock exclusive(*fs_, folder.empty() ? "." : folder, LOCK_EX);
 
+  {
+    auto file = fs_->Open(path_);
+    if (!file.ok()) return file.error();
+    Result<size_t> lines = CountLines(**file);
+    (void)(*file)->Close();
+    if (!lines.ok()) return lines.error();
+    if (*lines <= kHistoryMaxEntries) return {};
+  }
   std::vector<Entry> entries;
   {
     auto file = fs_->Open(path_);
