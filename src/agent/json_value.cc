@@ -335,10 +335,11 @@ const JsonValue* JsonValue::Find(std::string_view name) const {
 }
 
 const JsonValue* JsonValue::FindFold(std::string_view name) const {
+  const JsonValue* found = nullptr;
   for (const auto& [key, value] : members) {
-    if (EqualFold(key, name)) return &value;
+    if (EqualFold(key, name)) found = &value;
   }
-  return nullptr;
+  return found;
 }
 
 JsonParse ParseJson(std::string_view text) { return Parser(text).Run(); }

@@ -28,7 +28,8 @@ struct JsonValue {
   bool is_string() const { return kind == Kind::kString; }
   // The member named exactly `name`, or null.
   const JsonValue* Find(std::string_view name) const;
-  // The first member whose name equals `name` ignoring ASCII case, or null.
+  // The last member whose name equals `name` ignoring ASCII case, or null: a lenient reader
+  // lets a later spelling of a member overwrite an earlier one.
   const JsonValue* FindFold(std::string_view name) const;
 };
 

@@ -165,6 +165,16 @@ bool EqualFoldAscii(std::string_view a, std::string_view b) {
          });
 }
 
+// Whether `name` is the full name of any descriptor of the registry; a name that is found but
+// is no method leaves the command without a contract instead of failing it.
+bool NamesDescriptor(const std::string& name) {
+  const pb::DescriptorPool* pool = schema::Pool();
+  return pool->FindServiceByName(name) != nullptr || pool->FindMessageTypeByName(name) != nullptr ||
+         pool->FindEnumTypeByName(name) != nullptr || pool->FindEnumValueByName(name) != nullptr ||
+         pool->FindFieldByName(name) != nullptr || pool->FindExtensionByName(name) != nullptr ||
+         pool->FindOneofByName(name) != nullptr;
+}
+
 std::once_flag index_once;
 std::map<std::string, const pb::MethodDescriptor*>* rpc_index = nullptr;
 
@@ -231,10 +241,7 @@ lib::errors::Result<Inspection> InspectCommand(const Path& path, framework::Depe
   const pb::MethodDescriptor* method = nullptr;
   if (!leaf.read_rpc.empty()) {
     method = schema::Pool()->FindMethodByName(leaf.read_rpc);
-    if (method == nullptr && schema::Pool()->FindServiceByName(leaf.read_rpc) == nullptr &&
-        schema::Pool()->FindMessageTypeByName(leaf.read_rpc) == nullptr &&
-        schema::Pool()->FindEnumTypeByName(leaf.read_rpc) == nullptr &&
-        schema::Pool()->FindFieldByName(leaf.read_rpc) == nullptr) {
+    if (method == nullptr && !NamesDescriptor(leaf.read_rpc)) {
       return Errorf("find registered read %s: %w", leaf.read_rpc,
                     lib::errors::New("proto: not found"));
     }

@@ -60,6 +60,9 @@ void AddReadCommands(framework::Command& root) {
   group("numbered", {ReadLeaf("get", "tq.agentzoo.v1.NumberedService.Get")});
   group("other", {ReadLeaf("list", "tq.agentzoo.v1.OtherService.List")});
   group("broken", {ReadLeaf("get", "tq.agentzoo.v1.NoSuchService.Get")});
+  // Names of descriptors that are no methods: found, so no failure, but no contract.
+  group("enumvalue", {ReadLeaf("get", "tq.agentzoo.v1.BLUE")});
+  group("oneof", {ReadLeaf("list", "tq.agentzoo.v1.ListThingsRequest.scope")});
 }
 
 class ReadContractTest : public sdk::testing::FakeCloudTest {
@@ -104,7 +107,8 @@ TEST_F(ReadContractTest, WhichCommandsHaveAContract) {
       {R"(["things","update"])", false}, {R"(["model","get"])", true},
       {R"(["model","list"])", true},     {R"(["model","show"])", false},
       {R"(["shared","get"])", false},    {R"(["numbered","get"])", false},
-      {R"(["other","list"])", false},
+      {R"(["other","list"])", false},    {R"(["enumvalue","get"])", false},
+      {R"(["oneof","list"])", false},
   };
   for (const Case& c : cases) {
     json data = Describe(c.words)["data"];

@@ -1,5 +1,7 @@
 #include "agent/serve.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -17,6 +19,13 @@ namespace {
 using lib::errors::Error;
 using lib::errors::Result;
 using nlohmann::json;
+
+bool EqualFoldAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 std::optional<int64_t> IntegerOf(const JsonValue& v) {
   if (v.kind != JsonValue::Kind::kNumber || v.raw.find_first_of(".eE") != std::string::npos) {
@@ -79,11 +88,14 @@ std::optional<Request> PeekRequest(const std::string& bytes) {
   JsonParse doc = ParseJson(bytes);
   if (!doc.value || !doc.value->is_object()) return std::nullopt;
   Request r;
-  for (const char* name : {"version", "action", "command", "input", "profile", "timeout_ms"}) {
-    const JsonValue* v = doc.value->FindFold(name);
-    if (v == nullptr) continue;
-    bool known;
-    if (ReadMember(name, *v, &r, &known)) return std::nullopt;
+  // Members in document order, so that a later spelling of a name overwrites an earlier one;
+  // a value of the wrong kind anywhere fails the peek.
+  for (const auto& [key, value] : doc.value->members) {
+    for (const char* name : {"version", "action", "command", "input", "profile", "timeout_ms"}) {
+      if (!EqualFoldAscii(key, name)) continue;
+      bool known;
+      if (ReadMember(name, value, &r, &known)) return std::nullopt;
+    }
   }
   return r;
 }
@@ -149,6 +161,8 @@ Result<Request> ReadRequest(std::string_view bytes) {
   if (!doc.value) {
     return DecodeError("", ReadFault{ReadFault::Kind::kSyntax, doc.error.pointer});
   }
+  // A null document reads as an empty request, which the validation then refuses.
+  if (doc.value->is_null()) return Request();
   if (!doc.value->is_object()) {
     return DecodeError("", ReadFault{ReadFault::Kind::kWrongKind, ""});
   }

@@ -69,6 +69,9 @@ TEST(ServeTest, MalformedAndInvalidRequests) {
       {R"({"version":1,"action":"discover","command":["compute",2]})",
        {"INVALID_REQUEST", "/command/1", "invalid value at /command/1"}},
       {R"({"action":"discover"})", {"INVALID_REQUEST", "/version", "version is required"}},
+      // A null document is an empty request.
+      {" null ", {"INVALID_REQUEST", "/version", "version is required"}},
+      {"[]", {"INVALID_REQUEST", "", "invalid value at "}},
       {R"({"version":2,"action":"discover"})",
        {"UNSUPPORTED_VERSION", "/version", "supported protocol version is 1"}},
       {R"({"version":1,"action":"list"})",

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -57,7 +58,12 @@ Error ExitErrorOf(int status) {
     return lib::errors::Make<ExitError>("exit status " + std::to_string(code), code);
   }
   if (WIFSIGNALED(status)) {
-    return lib::errors::Make<ExitError>(std::string("signal: ") + strsignal(WTERMSIG(status)), -1);
+    // "signal: killed", "signal: aborted (core dumped)": the C library's name, lower-cased.
+    std::string name = strsignal(WTERMSIG(status));
+    if (!name.empty())
+      name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (WCOREDUMP(status)) name += " (core dumped)";
+    return lib::errors::Make<ExitError>("signal: " + name, -1);
   }
   return lib::errors::Make<ExitError>("exit status unknown", -1);
 }
@@ -148,6 +154,24 @@ void EndDescendants() {
   }
 }
 
+// Broken pipes are write errors while it lives: a worker that ends without reading its input,
+// or a caller that stops reading the reply, must not end this process before the worker
+// folder is removed.
+class IgnorePipeSignal {
+ public:
+  IgnorePipeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old_);
+  }
+  ~IgnorePipeSignal() { sigaction(SIGPIPE, &old_, nullptr); }
+  IgnorePipeSignal(const IgnorePipeSignal&) = delete;
+  IgnorePipeSignal& operator=(const IgnorePipeSignal&) = delete;
+
+ private:
+  struct sigaction old_ {};
+};
+
 struct Prepared {
   std::vector<std::string> args;
   std::vector<std::string> env;
@@ -218,17 +242,6 @@ Error RunWorkerCommand(const Prepared& p) {
     for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]}) close(fd);
     return Errorf("run worker: %w", lib::errors::NewErrnoError(rc));
   }
-
-  // A worker that ends without reading its input must not end this process too.
-  struct IgnorePipeSignal {
-    struct sigaction old {};
-    IgnorePipeSignal() {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigaction(SIGPIPE, &ignore, &old);
-    }
-    ~IgnorePipeSignal() { sigaction(SIGPIPE, &old, nullptr); }
-  } ignore_pipe_signal;
 
   int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];
   SetNonBlocking(in_fd);
@@ -476,6 +489,7 @@ lib::errors::Result<WorkerResponse> ReadWorkerResponse(const std::string& dir) {
 
 int RunWorker(const Deadline& deadline, std::ostream& out, const std::string& request_bytes,
               const std::vector<std::string>& command, const std::optional<std::string>& input) {
+  const IgnorePipeSignal ignore_pipe_signal;
   std::string pattern = TempDir() + "/tq-agent-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     return WriteFailure(out,
@@ -515,8 +529,13 @@ int RunWorker(const Deadline& deadline, std::ostream& out, const std::string& re
   Capture err_capture(kStderrLimit);
   Prepared p;
   p.args = {std::string(exe, static_cast<size_t>(len)), "--agent", kInternalRunFlag, folder.dir()};
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) p.env.emplace_back(*e);
-  p.env.push_back(std::string(kWorkerDirVariable) + "=" + folder.dir());
+  // An inherited value of the folder variable (an agent run inside an agent run) gives way to
+  // this worker's folder: the C library would read the first of two entries.
+  const std::string folder_entry = std::string(kWorkerDirVariable) + "=";
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with(folder_entry)) p.env.emplace_back(*e);
+  }
+  p.env.push_back(folder_entry + folder.dir());
   if (input) {
     JsonParse doc = ParseJson(*input);
     if (doc.value && doc.value->is_object()) {

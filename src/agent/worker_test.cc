@@ -53,6 +53,10 @@ void AddWorkerCommands(framework::Command& root) {
     _exit(3);
     return None();
   });
+  leaf("killed", [](framework::Dependencies*, const std::vector<std::string>&) {
+    raise(SIGKILL);
+    return None();
+  });
   leaf("sleepy", [](framework::Dependencies*, const std::vector<std::string>& args) {
     // A grandchild that leaves the process group, then a worker that never ends.
     pid_t child = fork();
@@ -146,6 +150,13 @@ TEST_F(WorkerTest, StdinArgumentsAndOutput) {
   r = Ask(R"({"version":1,"action":"run","command":["w","echo"],"timeout_ms":60000,
               "input":{"stdin":"x"}})");
   EXPECT_EQ(r.out, "{\"version\":1,\"ok\":true,\"data\":\"in=x args=0\"}\n");
+
+  // An agent run inside an agent run: the inherited folder variable names another folder.
+  setenv(kWorkerDirVariable, (tmp_.path() + "/tq-agent-outer").c_str(), 1);
+  r = Ask(R"({"version":1,"action":"run","command":["w","echo"],"input":{"stdin":"y"}})");
+  unsetenv(kWorkerDirVariable);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "{\"version\":1,\"ok\":true,\"data\":\"in=y args=0\"}\n");
 }
 
 TEST_F(WorkerTest, FailureDocumentsOfTheWorker) {
@@ -182,6 +193,12 @@ TEST_F(WorkerTest, RefusedBeforeAWorkerStarts) {
     EXPECT_EQ(r.doc["error"]["code"], "INVALID_REQUEST") << limit;
     EXPECT_EQ(r.doc["error"]["path"], "/timeout_ms") << limit;
   }
+  // The lenient peek lets a later spelling of a member overwrite an earlier one.
+  Reply r = Ask(R"({"version":1,"action":"run","command":["w","echo"],"timeout_ms":5,)"
+                R"("TIMEOUT_MS":0})");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.doc["error"]["code"], "INVALID_REQUEST") << r.out;
+  EXPECT_EQ(r.doc["error"]["path"], "/timeout_ms") << r.out;
 }
 
 TEST_F(WorkerTest, AWorkerThatDiesWithoutAnswer) {
@@ -198,6 +215,51 @@ TEST_F(WorkerTest, AWorkerThatDiesWithoutAnswer) {
   EXPECT_EQ(r.doc["error"]["exit_code"], 3);
   EXPECT_EQ(r.doc["error"]["next_action"], "check_outcome");
   EXPECT_EQ(r.doc["error"]["stderr"]["content"], "going down");
+
+  // Ended by a signal: the exit state is unknown.
+  r = Ask(R"({"version":1,"action":"run","command":["w","killed"]})");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(r.doc["error"]["code"], "COMMAND_EXITED");
+  EXPECT_EQ(r.doc["error"]["message"],
+            "command process ended before returning a result: run worker: signal: killed");
+  EXPECT_EQ(r.doc["error"]["exit_code"], -1);
+  EXPECT_FALSE(r.doc["error"].contains("stderr")) << r.out;
+}
+
+// Writes to a file descriptor; a failed write fails the stream.
+class FdOut final : public std::streambuf {
+ public:
+  explicit FdOut(int fd) : fd_(fd) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    char ch = traits_type::to_char_type(c);
+    return c == traits_type::eof() || write(fd_, &ch, 1) == 1 ? traits_type::not_eof(c)
+                                                              : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return write(fd_, s, static_cast<size_t>(n)) == n ? n : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(WorkerTest, ACallerThatStopsReadingGetsNoSignal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  FdOut buf(fds[1]);
+  std::ostream out(&buf);
+  std::istringstream in(R"({"version":1,"action":"run","command":["w","echo"]})");
+  Env env;
+  env.args = {"--agent"};
+  env.in = &in;
+  env.out = &out;
+  env.err = &out;
+  // The reply cannot be written: exit code 1, and the folder is still removed (TearDown).
+  EXPECT_EQ(Process(env, WorkerHost().MakeRunner()), 1);
+  close(fds[1]);
 }
 
 bool Alive(pid_t pid) {
