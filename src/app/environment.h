@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/build_type.h"
+#include "framework/registry.h"
 #include "lib/clock/clock.h"
 #include "lib/errors/result.h"
 #include "lib/fs/file_system.h"
@@ -52,6 +53,8 @@ struct Environment {
   // A command run by the agent front end in its own process: never interactive.
   bool agent_mode = false;
   std::string home_dir;
+  // Set by the run while it builds a tree it will prune: the service roots worth building.
+  framework::RootFilter reached_roots;
 
   // A copy with every unset field filled from the process (the record itself is left alone).
   // The only failure is a home folder that cannot be found: "user home dir: %w".

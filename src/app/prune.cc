@@ -32,4 +32,20 @@ void PruneUnreachedRoots(framework::Command& root, const std::vector<std::string
   root.sub_commands = std::move(children);
 }
 
+framework::RootFilter ReachedRoots(const std::vector<std::string>& positional) {
+  if (positional.empty()) return {};
+  const std::string first = positional.front();
+  if (first == "version") {
+    return [](std::string_view, const std::vector<std::string>&) { return false; };
+  }
+  if (!NamesServiceRoot(first)) return {};
+  return [first](std::string_view word, const std::vector<std::string>& aliases) {
+    if (word == first) return true;
+    for (const std::string& alias : aliases) {
+      if (alias == first) return true;
+    }
+    return false;
+  };
+}
+
 }  // namespace tq::app

@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "framework/command.h"
+#include "framework/registry.h"
 
 namespace tq::app {
 
 // `positional` are the positional words of the command line.
 void PruneUnreachedRoots(framework::Command& root, const std::vector<std::string>& positional);
+
+// The service roots PruneUnreachedRoots would keep, as a filter for the build itself: empty (every
+// root) when it would keep them all.
+framework::RootFilter ReachedRoots(const std::vector<std::string>& positional);
 
 // Whether `word` is the name or an alias of a service root.
 bool NamesServiceRoot(const std::string& word);

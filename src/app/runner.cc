@@ -70,7 +70,9 @@ ProfileSetup AddMissingProfile(const Environment& env) {
 // auto-prompt may compose another one.
 framework::CommandPtr BuildTree(const TreeBuilder& builder, PublicDependencies& deps,
                                 Environment& env, const config::GlobalParams& params) {
+  if (!params.auto_prompt_active) env.reached_roots = ReachedRoots(params.args_without_flags);
   framework::CommandPtr root = builder(&deps, env);
+  env.reached_roots = nullptr;
   if (!params.auto_prompt_active) PruneUnreachedRoots(*root, params.args_without_flags);
   return root;
 }
@@ -308,6 +310,7 @@ TreeBuilder PublicTreeBuilder() {
     RegisterCommandPackages();
     commands::roots::FixedChildren fixed;
     fixed.global_flags = config::BindGlobalFlags;
+    fixed.want_root = env.reached_roots;
     std::shared_ptr<ConstantParams> build = env.build_parameters;
     fixed.version = [build]() -> std::shared_ptr<framework::BindRunner> {
       commands::common::BinaryInfo info =

@@ -93,7 +93,7 @@ void RegisterRootProvider(RootProvider provider) {
   Provider() = std::move(provider);
 }
 
-CommandList RootCommands() {
+CommandList RootCommands(const RootFilter& want) {
   RootProvider provider;
   {
     std::shared_lock lock(ProviderMutex());
@@ -101,7 +101,8 @@ CommandList RootCommands() {
   }
   if (!provider) return {};
   for (const std::string& name : ExtensionPointNames()) NamedExtensionPoint(name).BeginBuild();
-  CommandList roots = provider();
+  CommandList roots = provider(want);
+  if (want) return roots;
   for (const std::string& name : ExtensionPointNames()) {
     if (Error err = NamedExtensionPoint(name).Validate(name)) lib::errors::Panic(err);
   }

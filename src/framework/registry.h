@@ -55,11 +55,15 @@ CommandList ApplyRozuzRouter(CommandList commands);
 CommandList ApplyRozuzRegistry(CommandList commands);
 CommandList ApplyAdviser(CommandList commands);
 
-using RootProvider = std::function<CommandList()>;
+// Which service roots a build needs, by word and aliases.
+using RootFilter =
+    std::function<bool(std::string_view word, const std::vector<std::string>& aliases)>;
+using RootProvider = std::function<CommandList(const RootFilter& want)>;
 // A later registration replaces an earlier one.
 void RegisterRootProvider(RootProvider provider);
 // The service roots from the provider, with a BeginBuild/Validate cycle on every named point
-// around the build (an unapplied point stops the process); empty when none is registered.
-CommandList RootCommands();
+// around the build (an unapplied point stops the process); empty when none is registered. With
+// `want`, only the roots it names are built, and the points of the others are not checked.
+CommandList RootCommands(const RootFilter& want = {});
 
 }  // namespace tq::framework

@@ -5,6 +5,7 @@
 #include "cli/args.h"
 #include "commands/roots/fixed_injections.h"
 #include "commands/roots/service_roots.h"
+#include "framework/runner_traits.h"
 #include "framework/clierrors.h"
 #include "framework/command_tree_printer.h"
 #include "framework/registry.h"
@@ -18,7 +19,7 @@ using framework::CommandPtr;
 constexpr char kBinName[] = "tq";
 
 // Stands in for a runner that another part of the program provides.
-class PendingRunner final : public framework::BindRunner {
+class PendingRunner : public framework::BindRunner {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet&,
                                                       framework::Dependencies*) override {
@@ -31,6 +32,12 @@ class PendingRunner final : public framework::BindRunner {
                                             const std::vector<std::string>&) override {
     return framework::Newf("this command is not available in this build");
   }
+};
+
+// The init wizard talks to a person: front ends that cannot give it a terminal say so.
+class PendingInitRunner final : public PendingRunner, public framework::InteractionRequirement {
+ public:
+  bool RequiresInteraction() const override { return true; }
 };
 
 CommandPtr NewNode(std::string use, std::string short_help) {
@@ -70,7 +77,8 @@ void RegisterGeneratedCommands() {
     RootLevelInjections().Inject(ApplyRootCommands);
     RootLevelInjections().Inject(HideRoot);
     // 4. The provider of the service roots.
-    framework::RegisterRootProvider([] { return BuildRootCommands(); });
+    framework::RegisterRootProvider(
+        [](const framework::RootFilter& want) { return BuildRootCommands(want); });
   });
 }
 
@@ -94,7 +102,7 @@ CommandPtr NewPublicTQ(framework::Dependencies* deps, const FixedChildren& fixed
   root->deps = deps;
   root->bash_completion_function =
       "\nif ! type -t _get_comp_words_by_ref >/dev/null 2>/dev/null ; then\n    return\nfi\n";
-  root->sub_commands = framework::RootCommands();
+  root->sub_commands = framework::RootCommands(fixed.want_root);
 
   CommandPtr config = fixed.config ? fixed.config() : NewNode("config", "");
 
@@ -102,7 +110,7 @@ CommandPtr NewPublicTQ(framework::Dependencies* deps, const FixedChildren& fixed
   init->args = cli::NoArgs;
   init->no_init_service = true;
   init->no_prepare_command = true;
-  init->bind_runner = fixed.init ? fixed.init() : std::make_shared<PendingRunner>();
+  init->bind_runner = fixed.init ? fixed.init() : std::make_shared<PendingInitRunner>();
 
   CommandPtr components =
       fixed.components ? fixed.components(root.get()) : NewNode("components", "");

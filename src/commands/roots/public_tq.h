@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "framework/command.h"
+#include "framework/registry.h"
 
 namespace tq::commands::roots {
 
@@ -25,6 +26,9 @@ struct FixedChildren {
   // The "shell-init" command under "auto-prompt".
   std::function<framework::CommandPtr()> shell_init;
   std::function<std::shared_ptr<framework::BindRunner>()> version;
+  // The service roots to build; empty: every one. Only for a command line that cannot reach the
+  // others (no output differs).
+  framework::RootFilter want_root;
 };
 
 // Registers, once per process, the injections of the hand-written command packages, the

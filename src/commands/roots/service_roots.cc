@@ -125,9 +125,11 @@ CommandPtr BuildServiceRoot(const ServiceRoot& root) {
   return node;
 }
 
-CommandList BuildRootCommands() {
+CommandList BuildRootCommands(const framework::RootFilter& want) {
   CommandList roots;
-  for (const ServiceRoot& root : ServiceRoots()) roots.push_back(BuildServiceRoot(root));
+  for (const ServiceRoot& root : ServiceRoots()) {
+    if (!want || want(root.word, root.aliases)) roots.push_back(BuildServiceRoot(root));
+  }
   return RootLevelInjections().Apply(std::move(roots));
 }
 

@@ -60,6 +60,7 @@ CommandPtr BuildServiceRoot(const ServiceRoot& root);
 // The root-level injection list, applied to the list of all service roots.
 framework::InjectionList& RootLevelInjections();
 // Every service root, in table order, after the root-level injections.
-CommandList BuildRootCommands();
+// The service roots `want` names (empty: all), then the root-level injections.
+CommandList BuildRootCommands(const framework::RootFilter& want = {});
 
 }  // namespace tq::commands::roots
