@@ -13,6 +13,10 @@ std::string ResolveAutoPromptMode(const config::GlobalParams& params) {
 
 AutoPromptOutcome RunAutoPrompt(Environment& env, config::GlobalParams& params,
                                 deps::PublicDependencies& deps, framework::Command& root) {
+  // The common case needs no parser tree: converting it binds every leaf's flags.
+  if (ResolveAutoPromptMode(params) == "off") {
+    return AutoPromptOutcome{env.Args(), true, "mode=off", false, false, {}};
+  }
   autoprompt::Environment penv;
   penv.fs = env.fs;
   penv.getenv = [&env](std::string_view name) { return env.Getenv(name); };
