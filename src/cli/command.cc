@@ -183,7 +183,16 @@ bool Command::HasHelpSubCommands() const {
 
 // --- flags ---
 
+void Command::BindFlagsOnce() {
+  if (!flag_binder_) return;
+  // Taken out first: the binder reaches the flag sets through the accessors below.
+  std::function<void(Command&)> binder = std::move(flag_binder_);
+  flag_binder_ = nullptr;
+  binder(*this);
+}
+
 FlagSet& Command::Flags() {
+  BindFlagsOnce();
   if (!flags_) {
     flags_ = std::make_unique<FlagSet>(Name());
     flags_->SetOutput(&flag_error_buf_);
@@ -192,6 +201,7 @@ FlagSet& Command::Flags() {
 }
 
 FlagSet& Command::PersistentFlags() {
+  BindFlagsOnce();
   if (!pflags_) {
     pflags_ = std::make_unique<FlagSet>(Name());
     pflags_->SetOutput(&flag_error_buf_);
@@ -259,6 +269,7 @@ std::unique_ptr<FlagSet> Command::LocalNonPersistentFlags() {
 }
 
 Flag* Command::LookupFlag(std::string_view name) {
+  BindFlagsOnce();
   if (Flag* flag = Flags().Lookup(name)) return flag;
   if (pflags_) {
     if (Flag* flag = pflags_->Lookup(name)) return flag;

@@ -130,6 +130,10 @@ class Command {
   bool HasHelpSubCommands() const;
 
   // --- flags ---
+  // Defines the command's own flags when they are first needed (parsing, help, completion,
+  // lookups), so that building a large tree costs nothing for the commands a run never reaches.
+  // Runs at most once; `binder` may use the flag sets.
+  void SetFlagBinder(std::function<void(Command&)> binder) { flag_binder_ = std::move(binder); }
   // All flags the command parses: its own, its persistent ones and those of its ancestors.
   FlagSet& Flags();
   // Flags defined here that descendants inherit.
@@ -236,6 +240,9 @@ class Command {
   size_t commands_max_command_path_len_ = 0;
   size_t commands_max_name_len_ = 0;
 
+  void BindFlagsOnce();
+
+  std::function<void(Command&)> flag_binder_;
   std::unique_ptr<FlagSet> flags_;
   std::unique_ptr<FlagSet> pflags_;
   std::unique_ptr<FlagSet> lflags_;

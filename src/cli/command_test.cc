@@ -457,3 +457,42 @@ TEST(CommandDeathTest, ChildOfItselfIsAProgrammingError) {
 
 }  // namespace
 }  // namespace tq::cli
+
+namespace tq::cli {
+namespace {
+
+// Flags bound on first need: a run binds the flags of the leaf it reaches, not of its siblings.
+TEST(FlagBinder, RunsOnceWhenTheFlagsAreFirstNeeded) {
+  auto root = Command::New({.use = "tq"});
+  root->spec().silence_errors = true;
+  root->spec().silence_usage = true;
+  int reached_binds = 0, other_binds = 0;
+  std::string name;
+  auto reached = Command::New({.use = "get"});
+  reached->SetFlagBinder([&](Command& c) {
+    ++reached_binds;
+    c.PersistentFlags().StringVarP(&name, "name", "", "", "instance name");
+  });
+  reached->spec().run = [](Command&, const Args&) { return Error(); };
+  auto other = Command::New({.use = "create"});
+  other->SetFlagBinder([&](Command&) { ++other_binds; });
+  other->spec().run = [](Command&, const Args&) { return Error(); };
+  root->AddCommand(reached);
+  root->AddCommand(other);
+  EXPECT_EQ(reached_binds + other_binds, 0);
+
+  std::ostringstream out, err;
+  Command::Executed r = root->ExecuteC({"get", "--name", "web1"}, Streams{nullptr, &out, &err});
+  EXPECT_TRUE(r.error.ok()) << r.error.message();
+  EXPECT_EQ(name, "web1");
+  EXPECT_EQ(reached_binds, 1);
+  EXPECT_EQ(other_binds, 0);
+  // Help of the sibling needs its flags; the binder never runs twice.
+  other->LookupFlag("name");
+  reached->Flags();
+  EXPECT_EQ(reached_binds, 1);
+  EXPECT_EQ(other_binds, 1);
+}
+
+}  // namespace
+}  // namespace tq::cli

@@ -149,6 +149,8 @@ std::shared_ptr<cli::Command> Command::ParserCommand(const Context& ctx) {
     if (!deprecation_message.empty() && deps != nullptr) {
       ShowDeprecationWarning(*deps, c.CommandPath(), deprecation_message);
     }
+    c.Flags();  // the runner's flags are bound by now
+    if (flags_load_) return ToCliError(flags_load_());
     return cli::Error();
   };
 
@@ -156,17 +158,15 @@ std::shared_ptr<cli::Command> Command::ParserCommand(const Context& ctx) {
     cmd.spec().run = [this](cli::Command& c, const cli::Args& a) {
       return ToCliError(BindRunnerRun(ctx_, c, a));
     };
-    Result<FlagsLoad> load = bind_runner->BindFlags(cmd.PersistentFlags(), deps);
-    if (!load.ok()) lib::errors::Panic(load.error());
-    if (*load) {
-      cli::RunFunc previous = cmd.spec().pre_run;
-      FlagsLoad flags_load = *load;
-      cmd.spec().pre_run = [previous, flags_load](cli::Command& c, const cli::Args& a) {
-        if (cli::Error err = previous(c, a); !err.ok()) return err;
-        return ToCliError(flags_load());
-      };
-    }
-    if (Error err = bind_runner->RegisterFlagCompletion(cmd, deps)) lib::errors::Panic(err);
+    // A leaf's flags are bound when the parser, help or completion first needs them: a run
+    // converts whole subtrees but reaches one leaf.
+    cmd.SetFlagBinder([this](cli::Command& c) {
+      Result<FlagsLoad> load = bind_runner->BindFlags(c.PersistentFlags(), deps);
+      if (!load.ok()) lib::errors::Panic(load.error());
+      flags_load_ = *load;
+      if (Error err = bind_runner->RegisterFlagCompletion(c, deps)) lib::errors::Panic(err);
+      ChangeTypeNameFlags(c);
+    });
   } else {
     cmd.spec().run = [this](cli::Command& c, const cli::Args& a) {
       if (Error err = DefaultRun(c, a)) return ToCliError(err);
@@ -175,7 +175,7 @@ std::shared_ptr<cli::Command> Command::ParserCommand(const Context& ctx) {
     cmd.spec().allow_unknown_flags = true;
   }
 
-  ChangeTypeNameFlags(cmd);
+  if (!bind_runner) ChangeTypeNameFlags(cmd);
   MarkLegacyCommandTrees();
 
   for (const CommandPtr& child : sub_commands) {

@@ -99,6 +99,8 @@ struct Command : std::enable_shared_from_this<Command> {
  private:
   std::shared_ptr<cli::Command> command_;
   Context ctx_;
+  // What the runner's BindFlags returned; run after the flags are parsed.
+  FlagsLoad flags_load_;
   // Keeps the tree whose parser commands this node's cache holds.
   std::shared_ptr<const Command> keep_alive_;
 };
