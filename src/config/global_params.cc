@@ -344,9 +344,13 @@ lib::errors::Result<GlobalParams> NewGlobalParams(RunEnvironment& env) {
 }
 
 std::pair<std::vector<int>, bool> PositionalArgIndices(const std::vector<std::string>& args) {
-  GlobalParams lookup_params;
-  cli::FlagSet flags("public arguments");
-  BindGlobalFlagsFor(lookup_params, flags);
+  // The global flags' names and kinds never change: bound once, read by every call.
+  static const cli::FlagSet& flags = *[] {
+    auto* lookup_params = new GlobalParams;
+    auto* set = new cli::FlagSet("public arguments");
+    BindGlobalFlagsFor(*lookup_params, *set);
+    return set;
+  }();
   std::vector<int> indices;
   bool exact = true;
   bool after_dash = false;

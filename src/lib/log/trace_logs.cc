@@ -1,7 +1,6 @@
 #include "lib/log/trace_logs.h"
 
 #include <openssl/evp.h>
-#include <re2/re2.h>
 
 #include <algorithm>
 #include <charconv>
@@ -140,8 +139,18 @@ std::string TraceLogFileName(gofmt::WallTime now, std::string_view program,
 }
 
 bool IsTraceLogFileName(std::string_view name) {
-  static const auto* pattern = new RE2(R"(^20\d\d-\d\d\-\d\dT\d\d-\d\d-\d\d\.\d\d\d-.+\.txt$)");
-  return RE2::FullMatch(name, *pattern);
+  // "20DD-DD-DDTDD-DD-DD.DDD-", then at least one character of the command, then ".txt"
+  // (matched by hand: compiling an expression cost more than the rest of a run's log set-up).
+  constexpr std::string_view kShape = "20dd-dd-ddTdd-dd-dd.ddd-";
+  constexpr std::string_view kSuffix = ".txt";
+  if (name.size() < kShape.size() + 1 + kSuffix.size() || !name.ends_with(kSuffix)) return false;
+  for (size_t i = 0; i < kShape.size(); ++i) {
+    const char c = name[i];
+    if (kShape[i] == 'd' ? (c < '0' || c > '9') : c != kShape[i]) return false;
+  }
+  const std::string_view command =
+      name.substr(kShape.size(), name.size() - kShape.size() - kSuffix.size());
+  return command.find('\n') == std::string_view::npos;
 }
 
 errors::Error RotateLogs(LoggerParams* params, const std::string& dir) {

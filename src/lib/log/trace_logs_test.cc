@@ -90,6 +90,9 @@ TEST_F(TraceLogsTest, FileNames) {
       {"2026-12-16T19-27-23.12-tq_.txt", false},
       {"2026-12-16T19-27-23.123-tq_.txt.bak", false},
       {"notes.txt", false},
+      {"2026-12-16T19-27-23.123-a\nb.txt", false},
+      {"2026-1X-16T19-27-23.123-tq_x.txt", false},
+      {"2026-12-16 19-27-23.123-tq_x.txt", false},
   };
   for (const auto& c : names) EXPECT_EQ(IsTraceLogFileName(c.name), c.want) << c.name;
 }
