@@ -54,6 +54,11 @@ double Measure(const char* label, const std::vector<std::string>& argv, int runs
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 100;
+  // A fresh home for every measurement: the user's own history and trace logs would otherwise
+  // decide what is measured (once the history holds 5,000 entries, every run rewrites it).
+  char home[] = "/tmp/tq_bench_home_XXXXXX";
+  if (::mkdtemp(home) == nullptr) return 1;
+  ::setenv("HOME", home, 1);
   const std::string dir = TQ_BENCH_DIR;
   const double hello = Measure("C++ hello world", {dir + "/bench_hello"}, runs);
   const double version = Measure("tq version", {TQ_BIN, "version"}, runs);
@@ -64,5 +69,6 @@ int main(int argc, char** argv) {
   Measure("every schema class linked, nothing done", {dir + "/bench_schema_all"}, runs);
   Measure("every schema class linked, one type built",
           {dir + "/bench_schema_all", "tarvon.rozuz.compute.v1.Instance"}, runs);
+  std::system((std::string("rm -rf '") + home + "'").c_str());
   return 0;
 }
