@@ -10,13 +10,7 @@ namespace {
 
 constexpr const char kLibarchive[] = "libarchive.so.13";
 
-template <typename Fn>
-Fn Resolve(const char* name) {
-  return reinterpret_cast<Fn>(tq::lib::dynload::Symbol(kLibarchive, name));
-}
-
-#define TQ_ARCHIVE_FN(name) \
-  static const auto real = Resolve<decltype(&::name)>(#name)
+#define TQ_ARCHIVE_FN(name) TQ_DYNLOAD_REAL(kLibarchive, name)
 
 }  // namespace
 

@@ -12,13 +12,7 @@ namespace {
 
 constexpr const char kLibcurl[] = "libcurl.so.4";
 
-template <typename Fn>
-Fn Resolve(const char* name) {
-  return reinterpret_cast<Fn>(tq::lib::dynload::Symbol(kLibcurl, name));
-}
-
-#define TQ_CURL_FN(name) \
-  static const auto real = Resolve<decltype(&::name)>(#name)
+#define TQ_CURL_FN(name) TQ_DYNLOAD_REAL(kLibcurl, name)
 
 }  // namespace
 

@@ -13,3 +13,9 @@ void* Symbol(const char* soname, const char* symbol);
 const char* OpenError(const char* soname);
 
 }  // namespace tq::lib::dynload
+
+// Inside a forwarding entry point named like the library's function `name`: `real`, that
+// function of the library `soname` (resolved once; null when the library or symbol is missing).
+#define TQ_DYNLOAD_REAL(soname, name) \
+  static const auto real =            \
+      reinterpret_cast<decltype(&::name)>(::tq::lib::dynload::Symbol(soname, #name))

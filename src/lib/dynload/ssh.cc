@@ -9,13 +9,7 @@ namespace {
 
 constexpr const char kLibssh[] = "libssh.so.4";
 
-template <typename Fn>
-Fn Resolve(const char* name) {
-  return reinterpret_cast<Fn>(tq::lib::dynload::Symbol(kLibssh, name));
-}
-
-#define TQ_SSH_FN(name) \
-  static const auto real = Resolve<decltype(&::name)>(#name)
+#define TQ_SSH_FN(name) TQ_DYNLOAD_REAL(kLibssh, name)
 
 }  // namespace
 
