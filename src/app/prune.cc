@@ -1,6 +1,5 @@
 #include "app/prune.h"
 
-#include "app/routing.h"
 #include "commands/roots/service_roots.h"
 
 namespace tq::app {
@@ -16,19 +15,20 @@ bool NamesServiceRoot(const std::string& word) {
 }
 
 void PruneUnreachedRoots(framework::Command& root, const std::vector<std::string>& positional) {
-  if (positional.empty()) return;
-  const std::string& first = positional.front();
-  const framework::Command* keep = nullptr;
-  if (NamesServiceRoot(first)) {
-    keep = FindSubcommand(root, first);
-    if (keep == nullptr) return;
-  } else if (first != "version") {
-    return;
-  }
+  const framework::RootFilter reached = ReachedRoots(positional);
+  if (!reached) return;
   framework::CommandList children;
+  bool kept_root = false;
   for (const framework::CommandPtr& child : root.sub_commands) {
-    if (child.get() == keep || child->main_command_tree.empty()) children.push_back(child);
+    if (child->main_command_tree.empty()) {
+      children.push_back(child);
+    } else if (!kept_root && reached(framework::CommandName(*child), child->aliases)) {
+      children.push_back(child);
+      kept_root = true;
+    }
   }
+  // A service word the tree does not hold: the parser reports it against the whole tree.
+  if (!kept_root && positional.front() != "version") return;
   root.sub_commands = std::move(children);
 }
 
