@@ -49,48 +49,61 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// Reads lines as a scanner with a 1 MiB limit: "\n" ends a line, a "\r"
-// before it is dropped, a last line without "\n" counts.
-Error ReadAllEntries(lib::fs::File& file, std::vector<Entry>* entries) {
-  std::string pending;
-  std::array<char, 64 * 1024> chunk;
-  auto take_line = [&](std::string_view line) {
+// Lines as a scanner with a 1 MiB limit reads them, fed in chunks: "\n" ends a line, a "\r"
+// before it is dropped, a last line without "\n" counts (Finish).
+class EntryScanner {
+ public:
+  explicit EntryScanner(std::vector<Entry>* entries) : entries_(entries) {}
+
+  Error Feed(std::string_view chunk) {
+    pending_.append(chunk);
+    size_t start = 0;
+    for (size_t nl; (nl = pending_.find('\n', start)) != std::string::npos; start = nl + 1) {
+      TakeLine(std::string_view(pending_).substr(start, nl - start));
+    }
+    pending_.erase(0, start);
+    if (pending_.size() >= kHistoryMaxLineBytes) {
+      return lib::errors::New("bufio.Scanner: token too long");
+    }
+    return {};
+  }
+  void Finish() { TakeLine(pending_); }
+
+ private:
+  void TakeLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) return;
-    if (auto entry = ParseEntry(line)) entries->push_back(std::move(*entry));
-  };
+    if (auto entry = ParseEntry(line)) entries_->push_back(std::move(*entry));
+  }
+
+  std::vector<Entry>* entries_;
+  std::string pending_;
+};
+
+constexpr size_t kReadChunk = 64 * 1024;
+
+Error ReadAllEntries(lib::fs::File& file, std::vector<Entry>* entries) {
+  EntryScanner scanner(entries);
+  std::array<char, kReadChunk> chunk;
   for (;;) {
     Result<size_t> n = file.Read(chunk);
     if (!n.ok()) return n.error();
     if (*n == 0) break;
-    pending.append(chunk.data(), *n);
-    size_t start = 0;
-    for (size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1) {
-      take_line(std::string_view(pending).substr(start, nl - start));
-    }
-    pending.erase(0, start);
-    if (pending.size() >= kHistoryMaxLineBytes) {
-      return lib::errors::New("bufio.Scanner: token too long");
-    }
+    if (Error err = scanner.Feed(std::string_view(chunk.data(), *n))) return err;
   }
-  take_line(pending);
+  scanner.Finish();
   return {};
 }
 
-// An upper bound of the entries: the number of lines. Counting them is far cheaper than parsing
-// them, and every append past the trim trigger needs to know.
-Result<size_t> CountLines(lib::fs::File& file) {
-  std::array<char, 64 * 1024> chunk;
-  size_t lines = 0;
-  char last = '\n';
+Result<std::string> ReadWhole(lib::fs::File& file) {
+  std::string content;
+  std::array<char, kReadChunk> chunk;
   for (;;) {
     Result<size_t> n = file.Read(chunk);
     if (!n.ok()) return n.error();
-    if (*n == 0) break;
-    lines += static_cast<size_t>(std::count(chunk.data(), chunk.data() + *n, '\n'));
-    last = chunk[*n - 1];
+    if (*n == 0) return content;
+    content.append(chunk.data(), *n);
   }
-  return lines + (last != '\n' ? 1 : 0);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -166,21 +179,26 @@ Error Store::MaybeRotate() {
   std::string folder = FolderOf(path_);
   FolderLock exclusive(*fs_, folder.empty() ? "." : folder, LOCK_EX);
 
-  {
+  Result<std::string> content = [&]() -> Result<std::string> {
     auto file = fs_->Open(path_);
     if (!file.ok()) return file.error();
-    Result<size_t> lines = CountLines(**file);
+    Result<std::string> read = ReadWhole(**file);
     (void)(*file)->Close();
-    if (!lines.ok()) return lines.error();
-    if (*lines <= kHistoryMaxEntries) return {};
-  }
+    return read;
+  }();
+  if (!content.ok()) return content.error();
+  // The lines bound the entries: counting them is far cheaper than parsing, and every append
+  // past the trim trigger gets here.
+  const size_t lines = static_cast<size_t>(std::count(content->begin(), content->end(), '\n')) +
+                       (!content->empty() && content->back() != '\n' ? 1 : 0);
+  if (lines <= kHistoryMaxEntries) return {};
   std::vector<Entry> entries;
   {
-    auto file = fs_->Open(path_);
-    if (!file.ok()) return file.error();
-    Error err = ReadAllEntries(**file, &entries);
-    (void)(*file)->Close();
-    if (err) return err;
+    EntryScanner scanner(&entries);
+    for (size_t at = 0; at < content->size(); at += kReadChunk) {
+      if (Error err = scanner.Feed(std::string_view(*content).substr(at, kReadChunk))) return err;
+    }
+    scanner.Finish();
   }
   if (entries.size() <= kHistoryMaxEntries) return {};
 
