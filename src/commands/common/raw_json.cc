@@ -1,5 +1,6 @@
 #include "commands/common/raw_json.h"
 
+#include "lib/gofmt/json_string.h"
 #include "lib/gofmt/quote.h"
 #include "lib/gofmt/utf8.h"
 
@@ -330,58 +331,10 @@ std::string Unquote(std::string_view literal) {
 }
 
 std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '"':
-          out += "\\\"";
-          break;
-        case '\\':
-          out += "\\\\";
-          break;
-        case '\b':
-          out += "\\b";
-          break;
-        case '\f':
-          out += "\\f";
-          break;
-        case '\n':
-          out += "\\n";
-          break;
-        case '\r':
-          out += "\\r";
-          break;
-        case '\t':
-          out += "\\t";
-          break;
-        case '<':
-        case '>':
-        case '&':
-          AppendHexEscape(&out, c);
-          break;
-        default:
-          if (c < 0x20) {
-            AppendHexEscape(&out, c);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
-    }
-    const lib::gofmt::DecodedRune d = lib::gofmt::DecodeRune(text.substr(i));
-    if (d.rune == lib::gofmt::kRuneError && d.width == 1) {
-      out += "\\ufffd";
-    } else if (d.rune == 0x2028 || d.rune == 0x2029) {
-      AppendHexEscape(&out, d.rune);
-    } else {
-      out.append(text.substr(i, d.width));
-    }
-    i += d.width;
-  }
-  out += '"';
+  std::string out;
+  lib::gofmt::AppendJsonString(
+      &out, text,
+      {.escape_html = true, .escape_line_separators = true, .escape_invalid_utf8 = true});
   return out;
 }
 

@@ -28,11 +28,12 @@ bool AppendJsonString(std::string* out, std::string_view s, const JsonStringOpti
           out->append("\\t");
           break;
         case '\b':
-          out->append("\\b");
-          break;
         case '\f':
-          out->append("\\f");
-          break;
+          if (options.short_backspace_formfeed) {
+            out->append(c == '\b' ? "\\b" : "\\f");
+            break;
+          }
+          [[fallthrough]];
         default:
           if (c < 0x20 || (options.escape_html && (c == '<' || c == '>' || c == '&'))) {
             out->append("\\u00");
@@ -48,7 +49,7 @@ bool AppendJsonString(std::string* out, std::string_view s, const JsonStringOpti
     DecodedRune r = DecodeRune(s.substr(i));
     if (r.rune == kRuneError && r.width <= 1) {
       if (options.fail_on_invalid_utf8) return false;
-      out->append("\xEF\xBF\xBD");
+      out->append(options.escape_invalid_utf8 ? "\\ufffd" : "\xEF\xBF\xBD");
       i += 1;
       continue;
     }

@@ -14,6 +14,8 @@ TEST(JsonString, EscapesAsGoEncodersDo) {
   const JsonStringOptions go{.escape_html = true};
   const JsonStringOptions proto{.escape_line_separators = false};
   const JsonStringOptions strict{.fail_on_invalid_utf8 = true};
+  const JsonStringOptions escaped{.escape_invalid_utf8 = true};
+  const JsonStringOptions long_controls{.short_backspace_formfeed = false};
   const Case cases[] = {
       {"a\"b\\c", {}, R"("a\"b\\c")"},
       {"\n\r\t\b\f\x01\x1f", {}, R"("\n\r\t\b\f\u0001\u001f")"},
@@ -25,6 +27,8 @@ TEST(JsonString, EscapesAsGoEncodersDo) {
       {"a\xe2\x82", {}, "\"a\xEF\xBF\xBD\xEF\xBF\xBD\""},
       {"\xff", strict, ""},
       {"é€😀", strict, "\"é€😀\""},
+      {"a\xff" "b", escaped, R"("a\ufffdb")"},
+      {"\b\f\n\x01", long_controls, R"("\u0008\u000c\n\u0001")"},
   };
   for (const Case& c : cases) {
     std::string out;
