@@ -15,6 +15,7 @@
 #include "commands/common/shell_init.h"
 #include "commands/common/version_command.h"
 #include "commands/compute/package.h"
+#include "commands/generated/register.h"
 #include "commands/roots/public_tq.h"
 #include "config/global_params.h"
 #include "config/public_load.h"
@@ -303,7 +304,10 @@ int Run(Environment& env, const TreeBuilder& builder) {
 }
 
 // The hand-written command packages, in a fixed order; each registers once per process.
-void RegisterCommandPackages() { commands::compute::RegisterComputeCommands(); }
+void RegisterCommandPackages() {
+  commands::compute::RegisterComputeCommands();
+  commands::generated::RegisterGeneratedSets();
+}
 
 TreeBuilder PublicTreeBuilder() {
   return [](framework::Dependencies* deps, Environment& env) {

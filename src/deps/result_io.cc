@@ -3,6 +3,7 @@
 #include "lib/errors/errors.h"
 #include "output/encode.h"
 #include "output/filter.h"
+#include "output/operation_metadata.h"
 #include "output/summary.h"
 
 namespace tq::deps {
@@ -15,6 +16,17 @@ std::optional<output::Result> ToOutputResult(const framework::Value& value) {
   if (const auto* s = std::any_cast<std::string>(&value)) return output::Result::Text(*s);
   if (const auto* l = std::any_cast<std::vector<std::string>>(&value)) {
     return output::Result::TextList(*l);
+  }
+  // The record of an operation whose typed metadata the output layer knows.
+  if (const auto* m = std::any_cast<std::shared_ptr<const framework::OperationMetadata>>(&value)) {
+    if (*m == nullptr) return std::nullopt;
+    std::optional<output::Result> inner;
+    if ((*m)->metadata.has_value()) {
+      inner = ToOutputResult((*m)->metadata);
+      if (!inner) return std::nullopt;
+    }
+    return output::OperationMetadataResult(
+        {(*m)->id, (*m)->description, (*m)->created_at, (*m)->created_by, std::move(inner)});
   }
   return std::nullopt;
 }

@@ -232,7 +232,7 @@ Error Command::BindRunnerRun(const Context& ctx, cli::Command&,
   } else if (auto* page = std::any_cast<std::shared_ptr<const IteratorResultLike>>(&value)) {
     if (*page != nullptr) {
       next_page_token = (*page)->GetNextPageToken();
-      value = (*page)->GetItems();
+      value = (*page)->PrintedItems();
     }
   }
 

@@ -36,6 +36,8 @@ class IteratorResultLike {
   virtual std::string GetNextPageToken() const = 0;
   virtual bool HasNextPage() const { return !GetNextPageToken().empty(); }
   virtual size_t ItemsLen() const { return GetItems().size(); }
+  // What the pipeline prints for the page: the items as one list value.
+  virtual Value PrintedItems() const { return GetItems(); }
 };
 
 }  // namespace tq::framework
