@@ -1,6 +1,7 @@
 // The generated interconnect commands of the built tq against a fake platform in this process:
 // lists with their summary columns and paging, argument conflicts, templates, operations under
 // --async and --name resolution.
+#include <google/protobuf/empty.pb.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -181,6 +182,21 @@ TEST_F(CicGeneratedE2ETest, AsyncDeletePrintsTheOperationMetadata) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].private_connection_id(), "cf3pc1");
   EXPECT_TRUE(fake_.Calls("tarvon.rozuz.operation.OperationService.Get").empty());
+}
+
+TEST_F(CicGeneratedE2ETest, DeleteWaitsAndPrintsTheEmptyResponse) {
+  fakes::OperationPlan plan;
+  plan.operation.set_id("op-del2");
+  cic::DeletePrivateConnectionMetadata md;
+  md.set_private_connection_id("cf3pc2");
+  *plan.operation.mutable_metadata() = fakes::PackAny(md);
+  *plan.operation.mutable_response() = fakes::PackAny(google::protobuf::Empty());
+  plan.pending_polls = 1;
+  Script(kDelete, Reply::Operation(plan));
+  Outcome r = Tq({"cic", "private-connection", "delete", "--id", "cf3pc2"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{}\n");
+  EXPECT_EQ(fake_.Calls("tarvon.rozuz.operation.OperationService.Get").size(), 2u);
 }
 
 TEST_F(CicGeneratedE2ETest, NameResolvesInTheProfileFolder) {

@@ -252,7 +252,15 @@ lib::errors::Result<framework::Value> GenericRunner::Run(const framework::Contex
 
   // 6. --name to id, in the profile's folder.
   if (!name_.empty() && id_field != nullptr) {
-    const std::string folder = env->FolderID();
+    std::string folder = env->FolderID();
+    // Some sets look the name up in the folder the request itself names.
+    if (set_->spec().profile().name_scope() == "request-folder") {
+      const pb::FieldDescriptor* own = type->FindFieldByName("folder_id");
+      if (SingularOf(own, pb::FieldDescriptor::CPPTYPE_STRING) &&
+          !GetString(*request_, own).empty()) {
+        folder = GetString(*request_, own);
+      }
+    }
     framework::Logger* log = deps->Logger();
     if (log != nullptr) {
       log->Debug("Resolving --name", {Field::String("kind", "FolderID"),

@@ -4,6 +4,7 @@
 
 #include "commands/generated/runner.h"
 #include "commands/generated/set.h"
+#include "framework/registry.h"
 #include "schema/pool.h"
 
 namespace tq::commands::generated {
@@ -16,6 +17,15 @@ std::vector<std::string> CheckSet(const CommandSet& set) {
   std::vector<std::string> faults;
   const cmdspec::CommandSet& spec = set.spec();
   if (spec.service().empty() || spec.version().empty()) faults.push_back("no service or version");
+  const std::string& point = spec.profile().extension_point();
+  const auto& points = framework::ExtensionPointNames();
+  if (!point.empty() && std::find(points.begin(), points.end(), point) == points.end()) {
+    faults.push_back("no extension point " + point);
+  }
+  const std::string& scope = spec.profile().name_scope();
+  if (scope != "profile-folder" && scope != "request-folder") {
+    faults.push_back("name scope " + scope);
+  }
   for (const cmdspec::Group& group : spec.group()) {
     const pb::ServiceDescriptor* service = schema::Pool()->FindServiceByName(group.service());
     if (service == nullptr) {
