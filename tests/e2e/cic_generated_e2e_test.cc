@@ -255,6 +255,39 @@ TEST_F(CicGeneratedE2ETest, TrunkListShowsTheJointsTransceiver) {
             "----------------------+\n");
 }
 
+TEST_F(CicGeneratedE2ETest, CataloguesAndServiceTypes) {
+  Script("tarvon.rozuz.cic.v1.PartnerService.List",
+         Reply::OkText(R"pb(partners { id: "prt1" status: UP } partners { id: "prt2" })pb"));
+  Outcome partners = Tq({"cic", "partner", "list", "--format", "json"});
+  EXPECT_EQ(partners.code, 0) << partners.err;
+  EXPECT_EQ(partners.out,
+            "[\n  {\n    \"id\": \"prt1\",\n    \"status\": \"UP\"\n  },\n"
+            "  {\n    \"id\": \"prt2\"\n  }\n]\n");
+
+  Script("tarvon.rozuz.cic.v1.PublicConnectionService.List", Reply::OkText(R"pb(
+    public_connections {
+      id: "pub1" name: "w" trunk_connection_id: "tr1"
+      ipv4_allowed_service_types: ROZUZ_SERVICE_ALL_PUBLIC
+      ipv4_allowed_service_types: ROZUZ_SERVICE_S3
+    }
+    public_connections { id: "pub2" })pb"));
+  Outcome pubs = Tq({"cic", "public-connection", "list"});
+  EXPECT_EQ(pubs.code, 0) << pubs.err;
+  // The table writer wraps a cell at a blank past 30 characters.
+  EXPECT_EQ(pubs.out,
+            "+------+------+---------------------+--------------------------------+\n"
+            "|  ID  | NAME | TRUNK CONNECTION ID |         SERVICE TYPES          |\n"
+            "+------+------+---------------------+--------------------------------+\n"
+            "| pub1 | w    | tr1                 | ROZUZ_SERVICE_ALL_PUBLIC,      |\n"
+            "|      |      |                     | ROZUZ_SERVICE_S3               |\n"
+            "| pub2 |      |                     |                                |\n"
+            "+------+------+---------------------+--------------------------------+\n");
+  // Catalogues are not per folder: the profile's folder goes nowhere.
+  auto lists = fake_.Calls("tarvon.rozuz.cic.v1.PartnerService.List");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].request()->DebugString(), "page_size: 1000\n");
+}
+
 TEST_F(CicGeneratedE2ETest, NameThatMatchesNothingFails) {
   Script(kList, Reply::OkText(kTwoConnections));
   Outcome r = Tq({"cic", "private-connection", "move", "--name", "edge-z",
