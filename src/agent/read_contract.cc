@@ -13,11 +13,10 @@
 #include "agent/documents.h"
 #include "agent/errors.h"
 #include "agent/schema.h"
+#include "commands/generated/call.h"
 #include "lib/errors/errors.h"
 #include "output/proto_json.h"
 #include "schema/pool.h"
-#include "sdk/call.h"
-#include "sdk/connection.h"
 
 namespace tq::agent {
 namespace {
@@ -349,14 +348,16 @@ lib::errors::Result<ReadResult> ReadCall::Run(RunDependencies& deps) {
   if (!sdk.ok()) return Errorf("get SDK: %w", sdk.error());
   const std::string full_name = contract_.method->full_name();
   sdk::Context ctx = deps.CallContext();
-  auto conn = (*sdk)->GetConnection(ctx, full_name);
-  if (!conn.ok()) return Errorf("connect to %s: %w", full_name, conn.error());
   const pb::MethodDescriptor* m = contract_.method;
-  std::unique_ptr<pb::Message> response(schema::Factory()->GetPrototype(m->output_type())->New());
-  std::string path = "/" + m->service()->full_name() + "/" + m->name();
-  if (Error err = (*conn)->Unary(ctx, path, *request_, response.get())) {
-    return Errorf("call %s: %w", full_name, err);
+  // The call of the command's method goes the generated commands' way.
+  commands::generated::CallStage failed_at = commands::generated::CallStage::kCall;
+  auto called = commands::generated::CallMethod(**sdk, ctx, m, *request_, &failed_at);
+  if (!called.ok()) {
+    return Errorf(failed_at == commands::generated::CallStage::kConnect ? "connect to %s: %w"
+                                                                        : "call %s: %w",
+                  full_name, called.error());
   }
+  std::unique_ptr<pb::Message> response = std::move(called).value();
   ReadResult result;
   output::ProtoJsonOptions options;
   if (!contract_.list()) {

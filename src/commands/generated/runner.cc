@@ -1,5 +1,6 @@
 #include "commands/generated/runner.h"
 
+#include "commands/generated/call.h"
 #include "commands/generated/operation.h"
 #include "commands/generated/run_env.h"
 #include "framework/opwait.h"
@@ -304,13 +305,10 @@ lib::errors::Result<framework::Value> GenericRunner::Run(const framework::Contex
   std::shared_ptr<const sdk::Connector> sdk_connector = *connector;
   switch (KindOf(method_)) {
     case MethodKind::kPlain: {
-      auto conn = sdk_connector->GetConnection(call_ctx, full_name);
-      if (!conn.ok()) return Errorf(calling, conn.error());
-      std::shared_ptr<pb::Message> response = schema::NewMessage(method_->output_type()->full_name());
-      if (Error err = (*conn)->Unary(call_ctx, path, *request_, response.get())) {
-        return Errorf(calling, err);
-      }
-      return framework::Value(SetMessage(*set_, std::move(response)));
+      auto response = CallMethod(*sdk_connector, call_ctx, method_, *request_);
+      if (!response.ok()) return Errorf(calling, response.error());
+      return framework::Value(
+          SetMessage(*set_, std::shared_ptr<pb::Message>(std::move(response).value())));
     }
     case MethodKind::kOperation: {
       auto conn = sdk_connector->GetConnection(call_ctx, full_name);
@@ -340,19 +338,18 @@ lib::errors::Result<framework::Value> GenericRunner::Run(const framework::Contex
     }
     case MethodKind::kPagedList: {
       const pb::FieldDescriptor* items = ListItems(method_);
-      const pb::Descriptor* out_type = method_->output_type();
-      const pb::FieldDescriptor* token = out_type->FindFieldByName("next_page_token");
+      const pb::FieldDescriptor* token =
+          method_->output_type()->FindFieldByName("next_page_token");
       using Page = sdk::iterator::Page<output::MessagePtr>;
-      auto fetch = [sdk_connector, full_name, path, out_type, items, token](
+      const pb::MethodDescriptor* method = method_;
+      auto fetch = [sdk_connector, method, items, token](
                        const sdk::Context& c, const DynamicListRequest& req,
                        const sdk::CallOptions&) -> lib::errors::Result<Page> {
-        auto conn = sdk_connector->GetConnection(c, full_name);
-        if (!conn.ok()) return conn.error();
-        std::unique_ptr<pb::Message> response = schema::NewMessage(out_type->full_name());
-        if (Error err = (*conn)->Unary(c, path, req.message(), response.get())) return err;
+        auto response = CallMethod(*sdk_connector, c, method, req.message());
+        if (!response.ok()) return response.error();
         Page page;
-        page.items = ItemsOf(*response, items);
-        page.next_page_token = GetString(*response, token);
+        page.items = ItemsOf(**response, items);
+        page.next_page_token = GetString(**response, token);
         return page;
       };
       std::shared_ptr<pb::Message> copy(request_->New());
@@ -369,15 +366,10 @@ lib::errors::Result<framework::Value> GenericRunner::Run(const framework::Contex
     }
     case MethodKind::kUnpagedList: {
       const pb::FieldDescriptor* items = ListItems(method_);
-      auto conn = sdk_connector->GetConnection(call_ctx, full_name);
-      if (!conn.ok()) return Errorf("taking all items: %w", conn.error());
-      std::unique_ptr<pb::Message> response =
-          schema::NewMessage(method_->output_type()->full_name());
-      if (Error err = (*conn)->Unary(call_ctx, path, *request_, response.get())) {
-        return Errorf("taking all items: %w", err);
-      }
+      auto response = CallMethod(*sdk_connector, call_ctx, method_, *request_);
+      if (!response.ok()) return Errorf("taking all items: %w", response.error());
       return framework::Value(std::shared_ptr<const framework::IteratorResultLike>(
-          std::make_shared<ItemsPage>(set_, items->message_type(), ItemsOf(*response, items),
+          std::make_shared<ItemsPage>(set_, items->message_type(), ItemsOf(**response, items),
                                       "")));
     }
   }
