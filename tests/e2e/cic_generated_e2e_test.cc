@@ -288,6 +288,24 @@ TEST_F(CicGeneratedE2ETest, CataloguesAndServiceTypes) {
   EXPECT_EQ(lists[0].request()->DebugString(), "page_size: 1000\n");
 }
 
+TEST_F(CicGeneratedE2ETest, JointPrintsAsAFieldOfTheConnection) {
+  Script("tarvon.rozuz.cic.v1.TrunkConnectionService.Get", Reply::OkText(R"pb(
+    id: "cf3tr1" created_at { seconds: 1709622489 }
+    single_port_direct_joint { transceiver_type: TRANSCEIVER_TYPE_10GBASE_LR port_name { value: "p1" } }
+  )pb"));
+  Outcome r = Tq({"cic", "trunk-connection", "get", "cf3tr1", "--format", "json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\n"
+            "  \"id\": \"cf3tr1\",\n"
+            "  \"created_at\": \"2024-03-05T07:08:09Z\",\n"
+            "  \"single_port_direct_joint\": {\n"
+            "    \"transceiver_type\": \"TRANSCEIVER_TYPE_10GBASE_LR\",\n"
+            "    \"port_name\": \"p1\"\n"
+            "  }\n"
+            "}\n");
+}
+
 TEST_F(CicGeneratedE2ETest, NameThatMatchesNothingFails) {
   Script(kList, Reply::OkText(kTwoConnections));
   Outcome r = Tq({"cic", "private-connection", "move", "--name", "edge-z",
