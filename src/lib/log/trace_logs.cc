@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -86,11 +87,26 @@ errors::Result<std::vector<std::string>> BaseNamesSorted(const LoggerParams& par
   return names;
 }
 
-errors::Result<std::shared_ptr<fs::File>> OpenTraceFile(fs::FileSystem& fs,
-                                                        const std::string& path) {
-  auto file = fs.OpenFile(path, O_RDWR | O_CREAT | O_TRUNC, kFileMode);
+errors::Result<std::shared_ptr<fs::File>> OpenTraceFile(fs::FileSystem& fs, const std::string& path,
+                                                        int flags) {
+  auto file = fs.OpenFile(path, O_RDWR | O_CREAT | flags, kFileMode);
   if (!file.ok()) return file.error();
   return std::shared_ptr<fs::File>(std::move(*file));
+}
+
+// Creates a new trace file in `dir`, never opening one that exists: runs started in the same
+// millisecond get the same name, and sharing (or truncating) one file loses and splices their
+// lines. `name_of(n)` is the n-th name to try, from 1.
+errors::Result<std::shared_ptr<fs::File>> CreateTraceFile(
+    fs::FileSystem& fs, const std::string& dir, const std::function<std::string(int)>& name_of) {
+  constexpr int kMaxTries = 1000;
+  for (int n = 1;; ++n) {
+    errors::Result<std::shared_ptr<fs::File>> file =
+        OpenTraceFile(fs, fs::Join({dir, name_of(n)}), O_EXCL);
+    if (file.ok() || n >= kMaxTries || !errors::Is(file.error(), errors::ErrExist())) {
+      return file;
+    }
+  }
 }
 
 // A new folder "<program>_logs<9 digits>" in the system's temporary folder.
@@ -129,13 +145,17 @@ int KeepLogFilesFromEnv(const char* value) {
 }
 
 std::string TraceLogFileName(gofmt::WallTime now, std::string_view program,
-                             const std::vector<std::string>& words) {
+                             const std::vector<std::string>& words, int collision) {
   std::string joined;
   for (size_t i = 0; i < words.size(); ++i) {
     if (i > 0) joined += '_';
     joined += words[i];
   }
-  return LimitFileLength(Stamp(now) + "-" + std::string(program) + "_" + joined) + ".txt";
+  std::string name = Stamp(now) + "-" + std::string(program) + "_" + joined;
+  // Later runs of the same millisecond: "-2", "-3", ... before the length limit, so that the
+  // name stays within 255 bytes and keeps the stamp that rotation sorts and ages by.
+  if (collision > 1) name += "-" + std::to_string(collision);
+  return LimitFileLength(std::move(name)) + ".txt";
 }
 
 bool IsTraceLogFileName(std::string_view name) {
@@ -192,29 +212,35 @@ errors::Error RotateLogs(LoggerParams* params, const std::string& dir) {
 errors::Result<std::shared_ptr<fs::File>> LogFile(LoggerParams* params, std::string_view program) {
   fs::FileSystem& fs = FsOf(*params);
   std::string dir;
-  std::string name;
+  std::function<std::string(int)> name_of;
   if (!params->trace_path.empty()) {
     dir = fs::Dir(params->trace_path);
-    name = fs::Base(params->trace_path);
+    name_of = [name = fs::Base(params->trace_path)](int) { return name; };
   } else {
     dir = !params->log_dir.empty() ? params->log_dir : fs::Join({params->config_dir, "logs"});
-    name = TraceLogFileName(ClockOf(*params).Now().Wall(), program, params->args_file_name);
+    name_of = [now = ClockOf(*params).Now().Wall(), program,
+               words = params->args_file_name](int collision) {
+      return TraceLogFileName(now, program, words, collision);
+    };
     if (errors::Error err = RotateLogs(params, dir)) {
       Warn(*params, gofmt::Sprintf("WARN: unable to rotate logs: %v", err));
     }
   }
 
   if (!fs.MkdirAll(dir, kDirMode)) {
-    const std::string path = fs::Join({dir, name});
-    errors::Result<std::shared_ptr<fs::File>> file = OpenTraceFile(fs, path);
+    // The file the user named is that file, whoever wrote it before; a file of the rotated
+    // folder is always a new one.
+    errors::Result<std::shared_ptr<fs::File>> file =
+        !params->trace_path.empty() ? OpenTraceFile(fs, fs::Join({dir, name_of(1)}), O_TRUNC)
+                                    : CreateTraceFile(fs, dir, name_of);
     if (file.ok()) return file;
-    Warn(*params,
-         gofmt::Sprintf("WARN: unable to write trace log to file %q: %v", path, file.error()));
+    Warn(*params, gofmt::Sprintf("WARN: unable to write trace log to file %q: %v",
+                                 fs::Join({dir, name_of(1)}), file.error()));
   }
 
   errors::Result<std::string> temp = MakeTempLogDir(fs, program);
   if (!temp.ok()) return temp.error();
-  return OpenTraceFile(fs, fs::Join({*temp, name}));
+  return CreateTraceFile(fs, *temp, name_of);
 }
 
 Logger CreateLogger(const LoggerParams& params, std::shared_ptr<WriteSyncer> target) {

@@ -53,9 +53,10 @@ int KeepLogFilesFromEnv(const char* value);
 // The file name of a trace file made at local time `now`:
 // "2026-12-16T19-27-23.123-tq_compute_instance_list.txt"; a name of 252 bytes
 // or more before ".txt" becomes its first 185 bytes, "--" and the hex
-// SHA-256 of the rest.
+// SHA-256 of the rest. A `collision` above 1 (the n-th run to take the name)
+// puts "-<n>" after the command words, before the length limit.
 std::string TraceLogFileName(gofmt::WallTime now, std::string_view program,
-                             const std::vector<std::string>& words);
+                             const std::vector<std::string>& words, int collision = 1);
 
 // True for a name of the trace-file form (stamp with a year 2000-2099, "-",
 // at least one more byte, ".txt").
@@ -68,8 +69,10 @@ bool IsTraceLogFileName(std::string_view name);
 // "failed to read log file directory: %s".
 errors::Error RotateLogs(LoggerParams* params, const std::string& dir);
 
-// Opens the run's trace file (created 0600 or truncated, its folder made
-// 0700), rotating older files first unless trace_path is set. A folder that
+// Opens the run's trace file, its folder made 0700, rotating older files
+// first unless trace_path is set. A rotated folder's file is always created
+// new (0600, exclusively): when the name is taken, "-2", "-3", ... are tried
+// (TraceLogFileName). The trace_path file is created 0600 or truncated. A folder that
 // cannot be made or a file that cannot be opened moves the file into a new
 // folder "<program>_logs<9 digits>" (0700) of the system's temporary folder;
 // only when that fails too is an error returned. Warnings go to

@@ -3,9 +3,12 @@
 #include <grpc/support/log.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "lib/clock/fake_clock.h"
 #include "lib/errors/os_errors.h"
@@ -78,6 +81,16 @@ TEST_F(TraceLogsTest, FileNames) {
   EXPECT_EQ(cut.size(), 255u);
   EXPECT_TRUE(IsTraceLogFileName(cut));
   EXPECT_EQ(TraceLogFileName(kNow, "tq", std::vector<std::string>(100, "word")).size(), 255u);
+
+  // Later runs of the same millisecond: a suffix after the words, inside the length limit.
+  EXPECT_EQ(TraceLogFileName(kNow, "tq", {"compute", "instance", "list"}, 1), kNewName);
+  EXPECT_EQ(TraceLogFileName(kNow, "tq", {"compute", "instance", "list"}, 2),
+            "2026-12-16T19-27-23.123-tq_compute_instance_list-2.txt");
+  EXPECT_EQ(TraceLogFileName(kNow, "tq", {}, 13), "2026-12-16T19-27-23.123-tq_-13.txt");
+  const std::string cut_by_suffix = TraceLogFileName(kNow, "tq", {std::string(224, 'a')}, 2);
+  EXPECT_EQ(cut_by_suffix.size(), 255u);
+  EXPECT_NE(cut_by_suffix, TraceLogFileName(kNow, "tq", {std::string(224, 'a')}, 3));
+  EXPECT_TRUE(IsTraceLogFileName(cut_by_suffix));
 
   struct {
     const char* name;
@@ -252,30 +265,89 @@ TEST_F(TraceLogsTest, FallbackToATemporaryFolder) {
       << file.error();
 }
 
-TEST_F(TraceLogsTest, ModesAndTruncationOnDisk) {
+TEST_F(TraceLogsTest, ModesOnDisk) {
   fs::TestDir tmp;
   fs::RealFileSystem real;
   fs::Umask umask(022);
   params_.fs = &real;
   params_.config_dir = tmp.path();
   const std::string path = tmp.path() + "/logs/" + kNewName;
-  ASSERT_FALSE(real.MkdirAll(tmp.path() + "/logs", 0755));
-  ASSERT_FALSE(real.WriteFile(path, "previous run", 0600));
-  ASSERT_FALSE(real.Chmod(tmp.path() + "/logs", 0755));
-  {
-    auto file = LogFile(&params_, "tq");
-    ASSERT_TRUE(file.ok()) << file.error();
-    EXPECT_EQ(*real.ReadFile(path), "");  // truncated
-    ASSERT_FALSE((*file)->Write("x"));
-  }
-  ASSERT_FALSE(real.RemoveAll(tmp.path() + "/logs"));
   auto file = LogFile(&params_, "tq");
-  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE(file.ok()) << file.error();
   struct stat st;
   ASSERT_EQ(::stat((tmp.path() + "/logs").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Runs started in the same millisecond each keep a whole file of their own.
+TEST_F(TraceLogsTest, RunsOfTheSameMillisecondNeverShareAFile) {
+  fs::TestDir tmp;
+  fs::RealFileSystem real;
+  params_.fs = &real;
+  params_.config_dir = tmp.path();
+  params_.keep_log_files = 1000;
+  const std::string logs = tmp.path() + "/logs";
+  ASSERT_FALSE(real.MkdirAll(logs, 0700));
+  // A file left by an earlier run of that millisecond is neither truncated nor reused.
+  ASSERT_FALSE(real.WriteFile(logs + "/" + kNewName, "earlier run\n", 0600));
+
+  constexpr int kRuns = 16;
+  std::vector<std::string> names(kRuns);
+  {
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i) {
+      runs.emplace_back([&, i] {
+        LoggerParams params = params_;
+        params.stderr_stream = nullptr;
+        auto file = LogFile(&params, "tq");
+        ASSERT_TRUE(file.ok()) << file.error();
+        names[i] = (*file)->Name();
+        for (int line = 0; line < 50; ++line) {
+          ASSERT_FALSE((*file)->Write(gofmt::Sprintf("run %d line %d\n", i, line)));
+        }
+        ASSERT_FALSE((*file)->Close());
+      });
+    }
+    for (auto& run : runs) run.join();
+  }
+  EXPECT_EQ(*real.ReadFile(logs + "/" + kNewName), "earlier run\n");
+  std::vector<std::string> want_names = {kNewName};
+  for (int n = 2; n <= kRuns + 1; ++n) {
+    want_names.push_back(gofmt::Sprintf("2026-12-16T19-27-23.123-tq_compute_instance_list-%d.txt", n));
+  }
+  std::sort(want_names.begin(), want_names.end());
+  EXPECT_EQ(Names(real, logs), want_names);
+  for (int i = 0; i < kRuns; ++i) {
+    std::string want;
+    for (int line = 0; line < 50; ++line) want += gofmt::Sprintf("run %d line %d\n", i, line);
+    EXPECT_EQ(*real.ReadFile(names[i]), want) << names[i];
+    EXPECT_TRUE(IsTraceLogFileName(fs::Base(names[i]))) << names[i];
+  }
+
+  // A link planted under the next free name is not followed: that name is skipped.
+  const std::string outside = tmp.path() + "/outside";
+  ASSERT_FALSE(real.WriteFile(outside, "keep", 0600));
+  const std::string next =
+      logs + "/" + TraceLogFileName(kNow, "tq", params_.args_file_name, kRuns + 2);
+  ASSERT_EQ(::symlink(outside.c_str(), next.c_str()), 0);
+  auto file = LogFile(&params_, "tq");
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_EQ((*file)->Name(),
+            logs + "/" + TraceLogFileName(kNow, "tq", params_.args_file_name, kRuns + 3));
+  EXPECT_EQ(*real.ReadFile(outside), "keep");
+}
+
+// The file a trace path names is that file: a second run starts it afresh.
+TEST_F(TraceLogsTest, TracePathIsTruncated) {
+  ASSERT_FALSE(mem_.MkdirAll("/cfg/other", 0700));
+  ASSERT_FALSE(mem_.WriteFile("/cfg/other/my.log", "previous run", 0600));
+  params_.trace_path = "/cfg/other/my.log";
+  auto file = LogFile(&params_, "tq");
+  ASSERT_TRUE(file.ok()) << file.error();
+  EXPECT_EQ((*file)->Name(), "/cfg/other/my.log");
+  EXPECT_EQ(*mem_.ReadFile("/cfg/other/my.log"), "");
 }
 
 TEST_F(TraceLogsTest, LoggersOverTheFileAndTheConsole) {
