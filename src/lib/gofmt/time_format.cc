@@ -212,10 +212,15 @@ struct Fields {
 };
 
 Fields Split(const ZonedTime& t) {
+  // Every reading of int64 nanoseconds is a valid instant (1677 to 2262): the whole seconds
+  // are at most ~9.3e9 either way, and the fraction comes from the remainder, since
+  // seconds * 1e9 leaves int64 at the earliest instants.
   const int64_t ns = t.instant.time_since_epoch().count();
+  int64_t nanos = ns % 1'000'000'000;
+  if (nanos < 0) nanos += 1'000'000'000;
   const int64_t sec = FloorDiv(ns, 1'000'000'000) + t.offset_seconds;
   Fields f{};
-  f.nanosecond = ns - FloorDiv(ns, 1'000'000'000) * 1'000'000'000;
+  f.nanosecond = nanos;
   const int64_t days = FloorDiv(sec, 86400);
   const int64_t in_day = sec - days * 86400;
   CivilFromDays(days, &f.year, &f.month, &f.day);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 namespace tq::lib::gofmt {
 namespace {
@@ -52,6 +53,36 @@ TEST(FormatTime, ZeroFractionAndEarlyDates) {
   EXPECT_EQ(FormatTime(whole, "15:04:05.000"), "00:00:00.000");
   const ZonedTime before = InUtc(WallTime(nanoseconds(-1)));
   EXPECT_EQ(FormatTime(before, kRfc3339Nano), "1969-12-31T23:59:59.999999999Z");
+}
+
+// Every int64 reading is an instant; the earliest one is what the zero time of
+// the clock holds, so logs format it.
+TEST(FormatTime, EveryInt64Instant) {
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr std::string_view kLayout = "2006-01-02T15:04:05.000000000Z07:00 Mon 002";
+  struct Case {
+    int64_t ns;
+    int offset_seconds;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {kMin, 0, "1677-09-21T00:12:43.145224192Z Tue 264"},
+      {kMin + 1, 0, "1677-09-21T00:12:43.145224193Z Tue 264"},
+      {kMin, -12 * 3600, "1677-09-20T12:12:43.145224192-12:00 Mon 263"},
+      {kMin, 14 * 3600, "1677-09-21T14:12:43.145224192+14:00 Tue 264"},
+      {-1'000'000'000, 0, "1969-12-31T23:59:59.000000000Z Wed 365"},
+      {kMax, 0, "2262-04-11T23:47:16.854775807Z Fri 101"},
+      {kMax, 14 * 3600, "2262-04-12T13:47:16.854775807+14:00 Sat 102"},
+      {kMax - 1, -12 * 3600, "2262-04-11T11:47:16.854775806-12:00 Fri 101"},
+  };
+  for (const Case& c : cases) {
+    const ZonedTime t{WallTime(nanoseconds(c.ns)), c.offset_seconds, ""};
+    EXPECT_EQ(FormatTime(t, kLayout), c.want) << c.ns;
+  }
+  // The local zone of those instants formats too.
+  EXPECT_EQ(FormatTime(InLocal(WallTime(nanoseconds(kMin))), ".000000000"), ".145224192");
+  EXPECT_EQ(FormatTime(InLocal(WallTime(nanoseconds(kMax))), ".000000000"), ".854775807");
 }
 
 TEST(FormatTime, LocalZoneFollowsTz) {
