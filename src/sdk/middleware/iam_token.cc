@@ -12,7 +12,12 @@ using lib::clock::Time;
 
 namespace {
 
-log::Field TimeField(std::string key, const Time& t) { return log::Time(std::move(key), t.Wall()); }
+// A token without a stated expiry carries the zero time, which names no instant: the field is
+// left out rather than written as the earliest time the clock can hold.
+log::Field TimeField(std::string key, const Time& t) {
+  if (t.IsZero()) return log::Skip();
+  return log::Time(std::move(key), t.Wall());
+}
 
 }  // namespace
 

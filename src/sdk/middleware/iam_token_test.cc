@@ -8,6 +8,8 @@
 #include "lib/clock/fake_clock.h"
 #include "lib/errors/sdk_errors.h"
 #include "lib/errors/status_error.h"
+#include "lib/log/test_writer.h"
+#include "lib/log/trace_logs.h"
 
 namespace tq::sdk::middleware {
 namespace {
@@ -90,6 +92,42 @@ TEST_F(IamTokenTest, TokensWithoutExpiryAreAskedForOnEveryCall) {
   auth_->lifetime.reset();
   EXPECT_EQ(*Token(), "t1.user-1");
   EXPECT_EQ(*Token(), "t1.user-2");
+}
+
+// A token without a stated expiry has no "expiresAt" or "expiredAt" in the trace log (its zero
+// time names no instant); a token with one has.
+TEST_F(IamTokenTest, TraceLogShowsOnlyStatedExpiries) {
+  auto trace = std::make_shared<lib::log::StringWriter>();
+  lib::log::LoggerParams params;
+  params.clock = clock_.get();
+  params.trace_log_time_layout = "2006-01-02";
+  mw_ = IamTokenMiddleware::New(
+      auth_, {WithClock(clock_), WithLogger(lib::log::CreateLogger(params, trace))});
+
+  auth_->lifetime.reset();
+  ASSERT_TRUE(Token().ok());
+  ASSERT_TRUE(Token().ok());
+  const std::string without = trace->Text();
+  EXPECT_NE(without.find("\tIAM Token expired, updating token\n"), std::string::npos) << without;
+  EXPECT_NE(without.find("\tSuccessfully updated token state\t{\"newVersion\": 2}\n"),
+            std::string::npos)
+      << without;
+  EXPECT_EQ(without.find("expiresAt"), std::string::npos) << without;
+  EXPECT_EQ(without.find("expiredAt"), std::string::npos) << without;
+  EXPECT_EQ(without.find("1677"), std::string::npos) << without;
+
+  auth_->lifetime = 1h;
+  ASSERT_TRUE(Token().ok());
+  ASSERT_TRUE(Token().ok());
+  const std::string with = trace->Text().substr(without.size());
+  // (The date depends on the local zone: the fake clock starts late on 2023-11-14 UTC.)
+  EXPECT_NE(with.find("\tSuccessfully updated token state\t{\"expiresAt\": \"2023-11-1"),
+            std::string::npos)
+      << with;
+  EXPECT_NE(with.find("\tUsing cached IAM Token\t{\"expiresIn\": 3600000000000, "
+                      "\"expiresAt\": \"2023-11-1"),
+            std::string::npos)
+      << with;
 }
 
 TEST_F(IamTokenTest, CachesOneTokenPerSubject) {
