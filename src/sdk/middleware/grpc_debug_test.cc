@@ -8,12 +8,14 @@
 
 #include "google/rpc/error_details.pb.h"
 #include "lib/log/core.h"
+#include "lib/mask/forms.h"
 #include "lib/log/test_writer.h"
 #include "sdk/call_ids.h"
 #include "sdk/connection.h"
 #include "sdk/sdk_test_util.h"
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"
 #include "tarvon/rozuz/mdb/redis/v1/cluster_service.pb.h"
+#include "tarvon/rozuz/operation/operation.pb.h"
 
 namespace tq::sdk::middleware {
 namespace {
@@ -85,6 +87,45 @@ TEST_F(GrpcDebugTest, UnaryCallLogsCleanedRequestAndResponse) {
   EXPECT_EQ(resp["response"]["payload"]["description"], "password: [REDACTED]");
   EXPECT_FALSE(resp["response"].contains("status_code"));
   EXPECT_FALSE(resp["response"].contains("error"));
+}
+
+// Instance metadata carries passwords under names that no name rule knows: the messages' own
+// masking hides it in the request and inside the operation's packed response.
+TEST_F(GrpcDebugTest, MessagesAreMaskedBeforeTheNameAndShapeRules) {
+  constexpr char kCreate[] = "/tarvon.rozuz.compute.v1.InstanceService/Create";
+  const std::string user_data = "#cloud-config\nchpasswd: {list: 'root:Zq8vK2mWx'}\n";
+  const std::string short_value = "Zq8vK2mWx";
+  compute::Instance created;
+  created.set_id("i1");
+  (*created.mutable_metadata())["user-data"] = user_data;
+  tarvon::rozuz::operation::Operation operation;
+  operation.set_id("op1");
+  operation.set_done(true);
+  *operation.mutable_response() = fakes::PackAny(created);
+  ASSERT_TRUE(fake_.Script(kCreate, Reply::Ok(operation)));
+
+  auto conn = Dial(log::Level::kDebug);
+  compute::CreateInstanceRequest request;
+  request.set_folder_id("f1");
+  (*request.mutable_metadata())["user-data"] = user_data;
+  (*request.mutable_metadata())["ssh-pass"] = short_value;
+  tarvon::rozuz::operation::Operation response;
+  ASSERT_FALSE(conn->Unary(Ctx(), kCreate, request, &response));
+  EXPECT_EQ(request.metadata().at("user-data"), user_data);  // the caller's copies are untouched
+  EXPECT_TRUE(response.response().value().find(short_value) != std::string::npos);
+
+  const std::string text = out_->Text();
+  EXPECT_EQ(text.find(short_value), std::string::npos) << text;
+  auto lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << text;
+  const Json& sent = lines[0]["request"]["payload"];
+  EXPECT_EQ(sent["folder_id"], "f1");
+  EXPECT_EQ(sent["metadata"]["user-data"], "*** Hidden. (CRC-32c: " +
+                                               lib::mask::CRC32Bytes(user_data) + ") ***");
+  EXPECT_EQ(sent["metadata"]["ssh-pass"], "*** hidden ***");
+  const Json& got = lines[1]["response"]["payload"]["response"];
+  EXPECT_EQ(got["id"], "i1");
+  EXPECT_EQ(got["metadata"]["user-data"], sent["metadata"]["user-data"]);
 }
 
 TEST_F(GrpcDebugTest, FailedUnaryCallLogsStatusAndNoPayload) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/mask/forms.h"
+#include "lib/mask/masker.h"
 #include "schema/pool.h"
 
 namespace tq::sdk::middleware {
@@ -207,6 +208,17 @@ std::optional<nlohmann::ordered_json> CleanPayload(const MessageLite* message) {
       return nlohmann::ordered_json("ERROR while encoding proto: unknown message type " +
                                     message->GetTypeName());
     }
+    full = copy.get();
+  }
+  // The message's own masking first (instance metadata, say, whose field names say nothing of
+  // a secret); the name and shape rules below then clean what it leaves. Never the caller's
+  // message: it is masked as a copy.
+  if (lib::mask::HasMasker(full->GetDescriptor())) {
+    if (!copy) {
+      copy.reset(full->New());
+      copy->CopyFrom(*full);
+    }
+    lib::mask::HideSensitive(copy.get());
     full = copy.get();
   }
   google::protobuf::util::JsonPrintOptions options;
