@@ -159,6 +159,9 @@ lib::errors::Error UpdatePublicProfiles(
   auto stored = ReadPublicProfiles(fs, path);
   if (!stored.ok()) return stored.error();
   if (Error err = change(*stored)) return err;
+  // Saves of the profiles file hold this lock, so a temporary of it found now is the copy
+  // that a killed save left behind.
+  RemoveStaleTemps(fs, path);
   return SavePublicProfiles(path, *stored, AtomicConfigWriter(fs));
 }
 

@@ -206,6 +206,62 @@ TEST(ConfigStoreTest, KilledWriterLeavesOldOrNewFile) {
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(decoded->all.size(), 2000u);
   }
+
+  // The next save under the lock takes away the temporaries the kills left.
+  ASSERT_FALSE(SetProfilePropertyInFile(fs, path, "profile-0", "folder-id", "f1"));
+  std::vector<std::string> names;
+  for (const auto& e : *fs.ReadDir(dir.path())) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"config.yaml", "config.yaml.lock"}));
+}
+
+// Only regular files of the file's own temporary names go; links are not followed.
+TEST(ConfigStoreTest, SaveRemovesOnlyTheFilesOwnStaleTemporaries) {
+  lib::fs::TestDir dir;
+  lib::fs::RealFileSystem fs;
+  const std::string path = dir / "config.yaml";
+  ASSERT_FALSE(WriteAtomic(fs, path, "profiles:\n  a:\n    region: default\n", "->"));
+  const std::string outside = dir / "outside.key";
+  ASSERT_FALSE(fs.WriteFile(outside, "key", 0600));
+  struct Entry {
+    std::string name;
+    enum { kFile, kLink, kFolder } kind;
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {"config.yaml.tmp-123456789", Entry::kFile, true},
+      {"config.yaml.tmp-000000001", Entry::kFile, true},
+      {"config.yaml.tmp-12345678", Entry::kFile, false},
+      {"config.yaml.tmp-1234567890", Entry::kFile, false},
+      {"config.yaml.tmp-12345678x", Entry::kFile, false},
+      {"other.yaml.tmp-123456789", Entry::kFile, false},
+      {".config.yaml.tmp123456789", Entry::kFile, false},
+      {"config.yaml.tmp-222222222", Entry::kLink, false},
+      {"config.yaml.tmp-333333333", Entry::kFolder, false},
+  };
+  for (const Entry& e : entries) {
+    const std::string full = dir / e.name;
+    switch (e.kind) {
+      case Entry::kFile:
+        ASSERT_FALSE(fs.WriteFile(full, "private_key: secret", 0600));
+        break;
+      case Entry::kLink:
+        ASSERT_EQ(::symlink(outside.c_str(), full.c_str()), 0);
+        break;
+      case Entry::kFolder:
+        ASSERT_FALSE(fs.Mkdir(full, 0700));
+        ASSERT_FALSE(fs.WriteFile(full + "/inner", "x", 0600));
+        break;
+    }
+  }
+  ASSERT_FALSE(SetProfilePropertyInFile(fs, path, "a", "folder-id", "f1"));
+  for (const Entry& e : entries) {
+    EXPECT_EQ(!fs.Lstat(dir / e.name).ok(), e.removed) << e.name;
+  }
+  EXPECT_EQ(fs.ReadFile(outside).value_or(""), "key");
+  EXPECT_EQ(fs.ReadFile(dir / "config.yaml.tmp-333333333/inner").value_or(""), "x");
+  auto saved = ReadPublicProfiles(fs, path);
+  ASSERT_TRUE(saved.ok()) << saved.error();
+  EXPECT_EQ(saved->Conf("a")->folder_id, "f1");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "config/write_atomic.h"
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "lib/errors/os_errors.h"
 #include "lib/fs/path.h"
@@ -11,17 +13,21 @@ namespace {
 
 using lib::errors::Errorf;
 
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr size_t kTempDigits = 9;
+
 std::string NineDigits() {
   thread_local std::mt19937_64 rng{std::random_device{}()};
   std::string digits = std::to_string(rng() % 1'000'000'000ULL);
-  return std::string(9 - digits.size(), '0') + digits;
+  return std::string(kTempDigits - digits.size(), '0') + digits;
 }
 
 }  // namespace
 
 lib::errors::Error WriteAtomic(lib::fs::FileSystem& fs, const std::string& path,
                                std::string_view data, std::string_view arrow) {
-  const std::string prefix = lib::fs::Join({lib::fs::Dir(path), lib::fs::Base(path) + ".tmp-"});
+  const std::string prefix =
+      lib::fs::Join({lib::fs::Dir(path), lib::fs::Base(path) + std::string(kTempInfix)});
   std::unique_ptr<lib::fs::File> file;
   std::string temp;
   for (int attempt = 0;; ++attempt) {
@@ -62,6 +68,27 @@ lib::errors::Error WriteAtomic(lib::fs::FileSystem& fs, const std::string& path,
     }
   }
   return {};
+}
+
+void RemoveStaleTemps(lib::fs::FileSystem& fs, const std::string& path) {
+  const std::string dir = lib::fs::Dir(path);
+  const std::string prefix = lib::fs::Base(path) + std::string(kTempInfix);
+  auto entries = fs.ReadDir(dir);
+  if (!entries.ok()) return;
+  for (const lib::fs::DirEntry& entry : *entries) {
+    std::string_view name = entry.name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.size() != kTempDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const std::string temp = lib::fs::Join({dir, entry.name});
+    // Lstat: a link named like a temporary is not ours, nor is what it points to.
+    auto info = fs.Lstat(temp);
+    if (!info.ok() || !info->IsRegular()) continue;
+    fs.Remove(temp);
+  }
 }
 
 }  // namespace tq::config

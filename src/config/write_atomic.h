@@ -17,4 +17,11 @@ namespace tq::config {
 lib::errors::Error WriteAtomic(lib::fs::FileSystem& fs, const std::string& path,
                                std::string_view data, std::string_view arrow);
 
+// Removes the temporaries that WriteAtomic of `path` left behind when its process was killed
+// (each a full copy of the file, secrets included): the regular files named "<base>.tmp-<9
+// digits>" beside `path`. Links and other kinds of entries are left alone and never followed.
+// Call it only while holding the lock that every writer of `path` takes, or it may remove the
+// temporary of a write in progress. Best effort: failures are ignored.
+void RemoveStaleTemps(lib::fs::FileSystem& fs, const std::string& path);
+
 }  // namespace tq::config
