@@ -189,10 +189,10 @@ Error FlagSet::Set(std::string_view name, std::string_view value) {
     std::string flag_name = !flag->shorthand.empty() && flag->shorthand_deprecated.empty()
                                 ? "-" + flag->shorthand + ", --" + flag->name
                                 : "--" + flag->name;
-    return Error(
-        ErrorKind::kFlag,
-        "invalid argument " + Quote(value) + " for " + Quote(flag_name) + " flag: " + err.message(),
-        err.cause());
+    // The value's own error becomes text inside this one and is not carried on: callers that
+    // prefer a cause to the message would show the failure without the flag's name.
+    return Error(ErrorKind::kFlag, "invalid argument " + Quote(value) + " for " +
+                                       Quote(flag_name) + " flag: " + err.message());
   }
   if (!flag->changed) {
     actual_[key] = flag;

@@ -144,8 +144,8 @@ class FlagSet {
   Error SetAnnotation(std::string_view name, std::string_view key, std::vector<std::string> values);
 
   // Sets a flag as the parser does: the value's failure is wrapped as
-  // invalid argument "v" for "-n, --name" flag: <failure>; marks it changed and prints its
-  // deprecation warning.
+  // invalid argument "v" for "-n, --name" flag: <failure>, an error without a cause (the
+  // value's own is only text in it); marks it changed and prints its deprecation warning.
   Error Set(std::string_view name, std::string_view value);
 
   // Parses the arguments; the words that are not flags become Args().

@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+
+#include "cli/flag_set.h"
 #include "flags/bytes_value.h"
 #include "flags/enum_value.h"
+#include "flags/stringmap/stringmap.h"
 #include "flags/time_value.h"
+#include "framework/command.h"
 #include "schema/pool.h"
 
 namespace tq::flags {
@@ -99,6 +105,55 @@ TEST(UnitBytesValueTest, ValidatedWhenRead) {
   EXPECT_EQ(v.String(), "1KB");
   ASSERT_TRUE(v.Set("").ok());
   EXPECT_FALSE(v.unit_bytes().is_set());
+}
+
+// Whatever kind refuses the value, the error that reaches the user names the flag.
+TEST(RefusedValuesTest, NameTheirFlag) {
+  cli::FlagSet fs("test");
+  int64_t cores = 0;
+  std::chrono::nanoseconds grace{0};
+  std::map<std::string, std::string> labels;
+  fs.IntVarP(&cores, "cores", "", 0, "");
+  fs.DurationVarP(&grace, "grace-period", "", grace, "");
+  stringmap::Var(&fs, &labels, "labels", "");
+  fs.Var(std::make_shared<UnitBytesValue>(view::UnitBytes()), "memory", "");
+  fs.Var(std::make_shared<BytesValue>(nullptr), "payload", "");
+  fs.Var(std::make_shared<Base64Value>(nullptr, ""), "key", "");
+  fs.VarPF(std::make_shared<EnumValue>(schema::Pool()->FindEnumTypeByName("tq.flagszoo.v1.DiskType"),
+                                       nullptr, 0),
+           "disk-type", "d", "");
+  fs.Var(std::make_shared<TimeValue>(TimeValue::Layout::kRfc3339), "since", "");
+  struct Case {
+    std::vector<std::string> argv;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"--cores", "abc"},
+       R"(invalid argument "abc" for "--cores" flag: strconv.ParseInt: parsing "abc": invalid )"
+       "syntax"},
+      {{"--grace-period", "5x"},
+       R"(invalid argument "5x" for "--grace-period" flag: time: unknown unit "x" in duration "5x")"},
+      {{"--labels", "a"}, R"(invalid argument "a" for "--labels" flag: invalid key-value pair 'a')"},
+      {{"--memory", "12X"},
+       R"(invalid argument "12X" for "--memory" flag: Invalid bytes value "12X". Example: 100MB)"},
+      {{"--payload", "!!!!"},
+       R"(invalid argument "!!!!" for "--payload" flag: not valid base64 and not a uint-list: )"
+       "illegal base64 data at input byte 0"},
+      {{"--key=!!!!"},
+       R"(invalid argument "!!!!" for "--key" flag: illegal base64 data at input byte 0)"},
+      {{"-d", "bogus"},
+       "invalid argument \"bogus\" for \"-d, --disk-type\" flag: Unexpected enum value, possible "
+       "values: ['network-hdd', 'network-ssd'].\nAny case and underscores are allowed."},
+      {{"--since", "soon"},
+       "invalid argument \"soon\" for \"--since\" flag: invalid time format `soon` must be one "
+       "of: `2006-01-02T15:04:05Z07:00`"},
+  };
+  for (const Case& c : cases) {
+    cli::Error err = fs.Parse(c.argv);
+    ASSERT_FALSE(err.ok()) << c.argv[0];
+    EXPECT_EQ(err.kind(), cli::ErrorKind::kFlag) << c.argv[0];
+    EXPECT_EQ(framework::FromCliError(err).Text(), c.want) << c.argv[0];
+  }
 }
 
 }  // namespace
