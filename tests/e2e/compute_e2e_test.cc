@@ -337,5 +337,36 @@ TEST_F(ComputeE2ETest, Failures) {
             "  tq compute --help\n");
 }
 
+// A refused value names its flag, whichever kind of value refused it.
+TEST_F(ComputeE2ETest, RefusedFlagValuesNameTheFlag) {
+  struct Case {
+    std::vector<std::string> flag;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--memory", "12X"},
+       R"(invalid argument "12X" for "--memory" flag: strconv.UnmarshalText: parsing "12X": )"
+       "invalid syntax"},
+      {{"--maintenance-grace-period", "5x"},
+       R"(invalid argument "5x" for "--maintenance-grace-period" flag: time: unknown unit "x" in )"
+       R"(duration "5x")"},
+      {{"--maintenance-policy", "bogus"},
+       R"(invalid argument "bogus" for "--maintenance-policy" flag: Unexpected enum value, )"
+       "possible values: ['restart', 'migrate'].\nAny case and underscores are allowed."},
+      {{"--cores", "abc"},
+       R"(invalid argument "abc" for "--cores" flag: strconv.ParseInt: parsing "abc": invalid )"
+       "syntax"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"compute", "instance", "create", "--name", "x"};
+    args.insert(args.end(), c.flag.begin(), c.flag.end());
+    Outcome run = Tq(args);
+    EXPECT_EQ(run.code, 1) << c.flag[0];
+    EXPECT_EQ(run.out, "") << c.flag[0];
+    EXPECT_EQ(run.err, "ERROR: execute command: " + c.err + "\n") << c.flag[0];
+  }
+  EXPECT_TRUE(fake_.Calls(kCreate).empty());
+}
+
 }  // namespace
 }  // namespace tq::e2e
