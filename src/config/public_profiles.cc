@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
-#include "config/yaml_decode.h"
+#include "lib/yaml/decoder.h"
 #include "lib/yaml/emitter.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+using lib::yaml::ParseYAML;
+
 namespace {
 
 using lib::yaml::Node;

@@ -2,11 +2,17 @@
 
 #include "config/boundaries.h"
 #include "config/write_atomic.h"
-#include "config/yaml_decode.h"
 #include "config/yaml_errors.h"
+#include "lib/yaml/decoder.h"
 #include "lib/yaml/emitter.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+using lib::yaml::DocToYaml;
+using lib::yaml::ParseYAML;
+
 namespace {
 
 using lib::yaml::Node;

@@ -9,8 +9,8 @@
 
 #include "config/boundaries.h"
 #include "config/public_profiles.h"
-#include "config/yaml_doc.h"
 #include "lib/errors/errors.h"
+#include "lib/yaml/document.h"
 
 namespace tq::config {
 
@@ -100,7 +100,7 @@ struct V2Profile {
   std::optional<std::vector<std::string>> additional_headers;
   std::string trace_id;
   std::optional<std::vector<std::string>> services;
-  std::map<std::string, DocNode> extensions;
+  std::map<std::string, lib::yaml::DocNode> extensions;
   std::string cli_auto_prompt;
 
   // The boundary layers that apply, outermost first: the inherited ones, then the profile's

@@ -1,4 +1,4 @@
-#include "config/yaml_decode.h"
+#include "lib/yaml/decoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "lib/gofmt/strconv.h"
 #include "lib/yaml/resolve.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 namespace {
 
 std::string JoinMessages(const std::vector<std::string>& messages) {
@@ -65,7 +65,7 @@ void Decoder::Bool(const DocNode& node, bool* out) {
       *out = v == "true" || v == "True" || v == "TRUE";
       return;
     }
-    if (tag == "!!str" && lib::yaml::IsOldBool(v)) {
+    if (tag == "!!str" && IsOldBool(v)) {
       *out = v[0] == 'y' || v[0] == 'Y' || v == "on" || v == "On" || v == "ON";
       return;
     }
@@ -196,4 +196,4 @@ lib::errors::Error Decoder::Finish() const {
   return {};
 }
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

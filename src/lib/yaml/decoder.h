@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "config/yaml_doc.h"
 #include "lib/errors/errors.h"
+#include "lib/yaml/document.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 
 // "yaml: unmarshal errors:" followed by one line per message, each indented by two blanks.
 class YAMLTypeError final : public lib::errors::Node {
@@ -26,7 +26,7 @@ class YAMLTypeError final : public lib::errors::Node {
 lib::errors::Error NewYAMLTypeError(std::vector<std::string> messages);
 
 // One decoding pass. Type names are those of the records as the reader spells them
-// ("configfile.PublicConfig"); LegacyYAMLError later turns them into user words.
+// ("configfile.PublicConfig"); a caller may turn them into user words afterwards.
 class Decoder {
  public:
   // Null leaves the target as it is, as it does in every method below.
@@ -61,4 +61,4 @@ class Decoder {
   lib::errors::Error abort_;
 };
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

@@ -10,7 +10,7 @@
 #include "lib/errors/result.h"
 #include "lib/yaml/node.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 
 struct DocNode {
   enum class Kind { kNull, kScalar, kSequence, kMapping };
@@ -38,6 +38,6 @@ lib::errors::Result<DocNode> ParseYAML(std::string_view text);
 
 // The node as read, for writing back unchanged: quoted scalars stay strings, plain ones keep
 // their spelling.
-lib::yaml::Node DocToYaml(const DocNode& doc);
+Node DocToYaml(const DocNode& doc);
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

@@ -1,4 +1,4 @@
-#include "config/yaml_doc.h"
+#include "lib/yaml/document.h"
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
@@ -10,7 +10,7 @@
 
 #include "lib/yaml/resolve.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 namespace {
 
 constexpr std::string_view kLongTagPrefix = "tag:yaml.org,2002:";
@@ -49,7 +49,7 @@ class Builder : public YAML::EventHandler {
     node.tag = ShortenTag(tag);
     node.plain = tag == "?";
     node.value = value;
-    if (node.plain && lib::yaml::Resolve(value) == lib::yaml::ResolvedType::kNull) {
+    if (node.plain && Resolve(value) == ResolvedType::kNull) {
       node.kind = DocNode::Kind::kNull;
     }
     Finish(std::move(node), anchor);
@@ -115,20 +115,20 @@ std::string DocNode::ShortTag() const {
       break;
   }
   if (!plain) return "!!str";
-  switch (lib::yaml::Resolve(value)) {
-    case lib::yaml::ResolvedType::kBool:
+  switch (Resolve(value)) {
+    case ResolvedType::kBool:
       return "!!bool";
-    case lib::yaml::ResolvedType::kInt:
+    case ResolvedType::kInt:
       return "!!int";
-    case lib::yaml::ResolvedType::kFloat:
+    case ResolvedType::kFloat:
       return "!!float";
-    case lib::yaml::ResolvedType::kTimestamp:
+    case ResolvedType::kTimestamp:
       return "!!timestamp";
-    case lib::yaml::ResolvedType::kMerge:
+    case ResolvedType::kMerge:
       return "!!merge";
-    case lib::yaml::ResolvedType::kNull:
+    case ResolvedType::kNull:
       return "!!null";
-    case lib::yaml::ResolvedType::kString:
+    case ResolvedType::kString:
       break;
   }
   return "!!str";
@@ -146,12 +146,7 @@ lib::errors::Result<DocNode> ParseYAML(std::string_view text) {
   return builder.TakeRoot();
 }
 
-}  // namespace tq::config
-
-namespace tq::config {
-
-lib::yaml::Node DocToYaml(const DocNode& doc) {
-  using lib::yaml::Node;
+Node DocToYaml(const DocNode& doc) {
   switch (doc.kind) {
     case DocNode::Kind::kNull:
       return Node::Null();
@@ -172,4 +167,4 @@ lib::yaml::Node DocToYaml(const DocNode& doc) {
   return Node::Null();
 }
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml
