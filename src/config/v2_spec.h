@@ -9,6 +9,7 @@
 
 #include "config/boundaries.h"
 #include "config/public_profiles.h"
+#include "endpointtree/prefix_map.h"
 #include "lib/errors/errors.h"
 #include "lib/yaml/document.h"
 
@@ -16,18 +17,10 @@ namespace tq::config {
 
 using V2S3Config = PublicS3Config;
 
-// Dial options of an endpoint, in the order given; of plaintext and skip-verification the
-// later one wins.
-enum class EndpointOption { kPlaintext, kSkipTLSVerify };
-
-struct EndpointParams {
-  std::string address;
-  std::vector<EndpointOption> options;
-  friend bool operator==(const EndpointParams&, const EndpointParams&) = default;
-};
-
-// Method-name prefix to endpoint.
-using PrefixToEndpoint = std::map<std::string, EndpointParams>;
+// The routing form of endpoints belongs to the endpoint tree, which sits below config.
+using EndpointOption = endpointtree::EndpointOption;
+using EndpointParams = endpointtree::EndpointParams;
+using PrefixToEndpoint = endpointtree::PrefixMap;
 
 // An endpoint as a service entry names it.
 struct ServiceEndpoint {
