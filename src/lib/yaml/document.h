@@ -30,6 +30,8 @@ struct DocNode {
   // The short tag the YAML reader reports for this node: !!null, !!bool, !!int, !!float,
   // !!str, !!timestamp, !!map or !!seq.
   std::string ShortTag() const;
+
+  friend bool operator==(const DocNode&, const DocNode&) = default;
 };
 
 // Parses the first document of `text`. An empty text gives a null node. A syntax error reads
