@@ -1,8 +1,12 @@
 #include "config/boundaries.h"
 
-#include "config/yaml_decode.h"
+#include "lib/yaml/decoder.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+
 namespace {
 
 using lib::errors::Error;

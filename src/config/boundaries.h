@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/yaml_doc.h"
 #include "lib/errors/result.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/node.h"
 
 namespace tq::config {
@@ -29,7 +29,7 @@ using ResourceBoundaries = std::vector<ResourceBoundary>;
 // resource with both type and id, or a non-blank scope (or both). Failures:
 // "resource-boundaries must be a non-empty list" (also for null) and
 // "resource-boundaries[i]: <why>".
-lib::errors::Result<ResourceBoundaries> DecodeResourceBoundaries(const DocNode& node);
+lib::errors::Result<ResourceBoundaries> DecodeResourceBoundaries(const lib::yaml::DocNode& node);
 
 // One boundary as written in a profile: `resource` {type, id} and `scope`, each when set.
 lib::yaml::Node BoundaryToYaml(const ResourceBoundary& b);

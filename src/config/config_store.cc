@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <functional>
-#include <vector>
 
+#include "config/profile_fields.h"
 #include "config/properties.h"
 #include "config/public_load.h"
 #include "config/write_atomic.h"
@@ -43,62 +43,13 @@ class FileLock {
   int fd_;
 };
 
-// How one stored field follows its profile field, and which property names it.
-struct StoredField {
-  const char* property;  // the property that targets it; empty for none
-  std::function<bool(const V2Profile&, const V2Profile&)> differs;
-  std::function<void(const V2Profile&, PublicConfig&)> copy;
-};
-
-template <typename V, typename S>
-StoredField Field(const char* property, V V2Profile::*from, S PublicConfig::*to) {
-  return {property, [from](const V2Profile& a, const V2Profile& b) { return a.*from != b.*from; },
-          [from, to](const V2Profile& p, PublicConfig& s) { s.*to = p.*from; }};
-}
-
-const std::vector<StoredField>& StoredFields() {
-  static const std::vector<StoredField>* fields = new std::vector<StoredField>{
-      Field("rozuz-id", &V2Profile::rozuz_id, &PublicConfig::rozuz_id),
-      Field("folder-id", &V2Profile::folder_id, &PublicConfig::folder_id),
-      Field("folder-name", &V2Profile::folder_name, &PublicConfig::folder_name),
-      Field("oauth-token", &V2Profile::oauth_token, &PublicConfig::token),
-      Field("impersonate-service-account-id", &V2Profile::impersonate_service_account_id,
-            &PublicConfig::impersonate_service_account_id),
-      Field("no-browser", &V2Profile::no_browser, &PublicConfig::no_browser),
-      Field("format", &V2Profile::output_format, &PublicConfig::output_format),
-      Field("jq", &V2Profile::query, &PublicConfig::jq),
-      Field("federation-endpoint", &V2Profile::federation_endpoint,
-            &PublicConfig::federation_endpoint),
-      Field("compute-default-zone", &V2Profile::compute_default_zone,
-            &PublicConfig::compute_default_zone),
-      Field("instance-service-account", &V2Profile::instance_service_account,
-            &PublicConfig::instance_service_account),
-      Field("fed-auth-browser-skip", &V2Profile::fed_auth_browser_skip,
-            &PublicConfig::fed_auth_browser_skip),
-      Field("federation-id", &V2Profile::federation_id, &PublicConfig::federation_id),
-      Field("userpool-id", &V2Profile::userpool_id, &PublicConfig::userpool_id),
-      Field("username", &V2Profile::username, &PublicConfig::username),
-      Field("", &V2Profile::subject_id, &PublicConfig::subject_id),
-      Field("region", &V2Profile::region, &PublicConfig::region),
-      Field("organization-id", &V2Profile::organization_id, &PublicConfig::organization_id),
-      Field("storage-endpoint", &V2Profile::storage_endpoint, &PublicConfig::storage_endpoint),
-      Field("s3.max-concurrent-requests", &V2Profile::s3, &PublicConfig::s3),
-      Field("s3.max-queue-size", &V2Profile::s3, &PublicConfig::s3),
-      Field("s3.multipart-chunksize", &V2Profile::s3, &PublicConfig::s3),
-      Field("s3.multipart-threshold", &V2Profile::s3, &PublicConfig::s3),
-      Field("service-account-key", &V2Profile::service_account_key,
-            &PublicConfig::service_account_key),
-      Field("user-account-key", &V2Profile::user_account_key, &PublicConfig::user_account_key),
-  };
-  return *fields;
-}
-
 // Copies into `stored` the field that `property` targets, and every other stored field in which
 // `after` differs from `before` (the credentials that setting a credential cleared).
 void CopyChangedFields(const V2Profile& before, const V2Profile& after, std::string_view property,
                        PublicConfig& stored) {
-  for (const StoredField& f : StoredFields()) {
-    if (property == f.property || f.differs(before, after)) f.copy(after, stored);
+  const ProfileField* target = FieldOfProperty(property);
+  for (const ProfileField* f : PublicProfileFields()) {
+    if (f == target || FieldDiffers(*f, before, after)) FieldToPublic(*f, after, stored);
   }
 }
 

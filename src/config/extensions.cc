@@ -2,6 +2,10 @@
 
 namespace tq::config {
 
+using lib::yaml::DocNode;
+
+using lib::yaml::Decoder;
+
 using lib::errors::Errorf;
 
 lib::errors::Error V2ExtensionRegistry::Register(

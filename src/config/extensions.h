@@ -7,9 +7,9 @@
 #include <string>
 #include <typeindex>
 
-#include "config/yaml_decode.h"
-#include "config/yaml_doc.h"
 #include "lib/errors/result.h"
+#include "lib/yaml/decoder.h"
+#include "lib/yaml/document.h"
 
 namespace tq::config {
 
@@ -18,7 +18,7 @@ namespace tq::config {
 class ExtensionConfig {
  public:
   virtual ~ExtensionConfig() = default;
-  virtual void Decode(Decoder& decoder, const DocNode& node) = 0;
+  virtual void Decode(lib::yaml::Decoder& decoder, const lib::yaml::DocNode& node) = 0;
 };
 
 class V2ExtensionRegistry {
@@ -62,13 +62,14 @@ class V2ExtensionMap {
 
  private:
   friend lib::errors::Result<V2ExtensionMap> ParseV2Extensions(
-      const std::map<std::string, DocNode>&, const V2ExtensionRegistry*);
+      const std::map<std::string, lib::yaml::DocNode>&, const V2ExtensionRegistry*);
   std::map<std::type_index, std::shared_ptr<ExtensionConfig>> records_;
 };
 
 // Reads every extension block of a profile (no registry: an empty one). Failures: the
 // registry's, and "failed to deserialize config extension '%s': %w".
 lib::errors::Result<V2ExtensionMap> ParseV2Extensions(
-    const std::map<std::string, DocNode>& extensions, const V2ExtensionRegistry* registry);
+    const std::map<std::string, lib::yaml::DocNode>& extensions,
+    const V2ExtensionRegistry* registry);
 
 }  // namespace tq::config

@@ -7,6 +7,9 @@
 #include "lib/fs/mem_file_system.h"
 
 namespace tq::config {
+
+using lib::yaml::ParseYAML;
+
 namespace {
 
 class PropertiesTest : public ::testing::Test {

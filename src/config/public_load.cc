@@ -1,5 +1,6 @@
 #include "config/public_load.h"
 
+#include "config/profile_fields.h"
 #include "config/regions.h"
 #include "config/routing.h"
 #include "config/yaml_errors.h"
@@ -82,7 +83,7 @@ V2Profile ConvertPublicProfile(const PublicConfig* stored, const ConvertOptions&
   }
   const PublicConfig& c = *stored;
   V2Profile p;
-  p.region = c.region;
+  for (const ProfileField* f : PublicProfileFields()) FieldFromPublic(*f, c, p);
   if (p.region.empty() || p.region == "default") {
     p.region = options.default_region;
     for (const auto& [name, row] : Regions()) {
@@ -92,36 +93,11 @@ V2Profile ConvertPublicProfile(const PublicConfig* stored, const ConvertOptions&
       }
     }
   }
-  p.federation_endpoint = c.federation_endpoint;
   if (p.federation_endpoint.empty()) {
     if (const RegionParams* row = FindRegion(p.region)) {
       p.federation_endpoint = row->federation_endpoint;
     }
   }
-  p.oauth_token = c.token;
-  p.service_account_key = c.service_account_key;
-  p.user_account_key = c.user_account_key;
-  p.instance_service_account = c.instance_service_account;
-  p.federation_id = c.federation_id;
-  p.userpool_id = c.userpool_id;
-  p.subject_id = c.subject_id;
-  p.username = c.username;
-  p.auth_method = c.auth_method;
-  p.public_endpoint = c.endpoint;
-  p.tracing_endpoint = c.tracing_endpoint;
-  p.storage_endpoint = c.storage_endpoint;
-  p.rozuz_id = c.rozuz_id;
-  p.folder_id = c.folder_id;
-  p.folder_name = c.folder_name;
-  p.organization_id = c.organization_id;
-  p.compute_default_zone = c.compute_default_zone;
-  p.output_format = c.output_format;
-  p.query = c.jq;
-  p.mqtt_endpoint = c.mqtt_endpoint;
-  p.impersonate_service_account_id = c.impersonate_service_account_id;
-  p.fed_auth_browser_skip = c.fed_auth_browser_skip;
-  p.no_browser = c.no_browser;
-  p.s3 = c.s3;
   p.services = std::vector<std::string>{};
   p.override_zone = options.override_zone;
   if (options.legacy_public_cli) {

@@ -2,83 +2,43 @@
 
 #include <algorithm>
 
-#include "config/yaml_decode.h"
+#include "config/profile_fields.h"
+#include "lib/yaml/decoder.h"
 #include "lib/yaml/emitter.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+using lib::yaml::ParseYAML;
+
 namespace {
 
 using lib::yaml::Node;
 
-// One key of a stored profile, in the order the file writes them.
-struct ConfigField {
-  const char* key;
-  std::string PublicConfig::*text = nullptr;
-  bool PublicConfig::*flag = nullptr;
-  std::optional<AuthorizedKey> PublicConfig::*account_key = nullptr;
-  const char* text_type = "string";
-};
-
-constexpr ConfigField kConfigFields[] = {
-    {"token", &PublicConfig::token},
-    {"service-account-key", nullptr, nullptr, &PublicConfig::service_account_key},
-    {"user-account-key", nullptr, nullptr, &PublicConfig::user_account_key},
-    {"instance-service-account", nullptr, &PublicConfig::instance_service_account},
-    {"federation-id", &PublicConfig::federation_id},
-    {"userpool-id", &PublicConfig::userpool_id},
-    {"subject-id", &PublicConfig::subject_id},
-    {"username", &PublicConfig::username},
-    {"auth-method", &PublicConfig::auth_method},
-    {"endpoint", &PublicConfig::endpoint},
-    {"federation-endpoint", &PublicConfig::federation_endpoint},
-    {"tracing-endpoint", &PublicConfig::tracing_endpoint},
-    {"storage-endpoint", &PublicConfig::storage_endpoint},
-    {"rozuz-id", &PublicConfig::rozuz_id},
-    {"folder-id", &PublicConfig::folder_id},
-    {"folder-name", &PublicConfig::folder_name},
-    {"organization-id", &PublicConfig::organization_id},
-    {"compute-default-zone", &PublicConfig::compute_default_zone},
-    {"format", &PublicConfig::output_format, nullptr, nullptr, "format.Format"},
-    {"jq", &PublicConfig::jq},
-    {"mqtt", &PublicConfig::mqtt_endpoint},
-    {"-", &PublicConfig::impersonate_service_account_id},
-    {"fed-auth-browser-skip", nullptr, &PublicConfig::fed_auth_browser_skip},
-    {"no-browser", nullptr, &PublicConfig::no_browser},
-    {"region", &PublicConfig::region},
-    {"s3"},
-};
-
-void DecodeS3(Decoder& d, const DocNode& node, PublicS3Config& s3) {
-  d.Record(node, "configfile.PublicS3Config", [&](const std::string& key, const DocNode& v) {
-    if (key == "multipart-chunksize") return d.String(v, &s3.multipart_chunksize), true;
-    if (key == "multipart-threshold") return d.String(v, &s3.multipart_threshold), true;
-    if (key == "max-concurrent-requests") return d.Int(v, &s3.max_concurrent_requests), true;
-    if (key == "max-queue-size") return d.Int(v, &s3.max_queue_size), true;
-    return false;
-  });
-}
+using K = ProfileField::Kind;
 
 void DecodeConfig(Decoder& d, const DocNode& node, PublicConfig& config) {
   d.Record(node, "configfile.PublicConfig", [&](const std::string& key, const DocNode& v) {
-    for (const ConfigField& f : kConfigFields) {
-      if (key != f.key) continue;
-      if (f.text) {
-        d.String(v, &(config.*f.text), f.text_type);
-      } else if (f.flag) {
-        d.Bool(v, &(config.*f.flag));
-      } else if (f.account_key) {
+    for (const ProfileField* f : PublicProfileFields()) {
+      if (key != f->public_key) continue;
+      if (f->kind == K::kText) {
+        d.String(v, &(config.*f->public_text), f->public_type);
+      } else if (f->kind == K::kFlag) {
+        d.Bool(v, &(config.*f->public_flag));
+      } else if (f->kind == K::kKey) {
         if (v.IsNull()) {
-          (config.*f.account_key).reset();
+          (config.*f->public_account_key).reset();
         } else {
           auto parsed = KeyFromYAML(v);
           if (!parsed.ok()) {
             d.Abort(parsed.error());
           } else {
-            config.*f.account_key = std::move(parsed).value();
+            config.*f->public_account_key = std::move(parsed).value();
           }
         }
       } else {
-        DecodeS3(d, v, config.s3);
+        DecodeS3(d, v, "configfile.PublicS3Config", config.s3);
       }
       return true;
     }
@@ -88,30 +48,19 @@ void DecodeConfig(Decoder& d, const DocNode& node, PublicConfig& config) {
 
 Node Text(const std::string& s) { return Node::CompatString(s); }
 
-Node EncodeS3(const PublicS3Config& s3) {
-  Node m = Node::Mapping();
-  if (!s3.multipart_chunksize.empty()) m.Add("multipart-chunksize", Text(s3.multipart_chunksize));
-  if (!s3.multipart_threshold.empty()) m.Add("multipart-threshold", Text(s3.multipart_threshold));
-  if (s3.max_concurrent_requests != 0) {
-    m.Add("max-concurrent-requests", Node::Plain(std::to_string(s3.max_concurrent_requests)));
-  }
-  if (s3.max_queue_size != 0) {
-    m.Add("max-queue-size", Node::Plain(std::to_string(s3.max_queue_size)));
-  }
-  return m;
-}
-
 Node EncodeConfig(const PublicConfig& config) {
   Node m = Node::Mapping();
-  for (const ConfigField& f : kConfigFields) {
-    if (f.text) {
-      if (!(config.*f.text).empty()) m.Add(f.key, Text(config.*f.text));
-    } else if (f.flag) {
-      if (config.*f.flag) m.Add(f.key, Node::Bool(true));
-    } else if (f.account_key) {
-      if (config.*f.account_key) m.Add(f.key, KeyToYAML(*(config.*f.account_key)));
+  for (const ProfileField* f : PublicProfileFields()) {
+    if (f->kind == K::kText) {
+      if (!(config.*f->public_text).empty()) m.Add(f->public_key, Text(config.*f->public_text));
+    } else if (f->kind == K::kFlag) {
+      if (config.*f->public_flag) m.Add(f->public_key, Node::Bool(true));
+    } else if (f->kind == K::kKey) {
+      if (config.*f->public_account_key) {
+        m.Add(f->public_key, KeyToYAML(*(config.*f->public_account_key)));
+      }
     } else if (!(config.s3 == PublicS3Config{})) {
-      m.Add(f.key, EncodeS3(config.s3));
+      m.Add(f->public_key, EncodeS3(config.s3));
     }
   }
   return m;

@@ -1,11 +1,16 @@
 #include "config/routing.h"
 
-#include "config/yaml_decode.h"
 #include "lib/errors/client_error.h"
 #include "lib/errors/os_errors.h"
 #include "lib/fs/real_file_system.h"
+#include "lib/yaml/decoder.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+using lib::yaml::ParseYAML;
+
 namespace {
 
 using lib::errors::ClientErrorf;

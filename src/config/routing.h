@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/v2_spec.h"
-#include "config/yaml_doc.h"
 #include "lib/errors/result.h"
+#include "lib/yaml/document.h"
 
 namespace tq::config {
 
@@ -23,7 +23,7 @@ lib::errors::Result<std::string> NormalizeCommandTreeVersion(std::string_view te
 lib::errors::Result<int> CommandTreeVersionToInt(std::string_view text);
 
 // The version node of a services entry: a scalar integer 0 or 1, or a text that normalises.
-lib::errors::Result<std::string> ParseCommandTreeVersionYAML(const DocNode& version);
+lib::errors::Result<std::string> ParseCommandTreeVersionYAML(const lib::yaml::DocNode& version);
 
 // The `services` section as the runner reads it: service name to its normalised version
 // (nullopt: the entry names none). Null entries are left out.

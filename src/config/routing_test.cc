@@ -6,6 +6,9 @@
 #include "lib/fs/test_dir.h"
 
 namespace tq::config {
+
+using lib::yaml::ParseYAML;
+
 namespace {
 
 TEST(CommandTreeVersionTest, Forms) {

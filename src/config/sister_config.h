@@ -12,10 +12,10 @@
 #include "config/boundaries.h"
 #include "config/stored_key.h"
 #include "config/v2_spec.h"
-#include "config/yaml_doc.h"
 #include "endpointtree/tree.h"
 #include "lib/errors/result.h"
 #include "lib/log/logger.h"
+#include "lib/yaml/document.h"
 
 namespace tq::config {
 
@@ -34,7 +34,7 @@ struct PrivateProfile {
   std::string rozuz_id;
   std::string folder_id;
   std::string output_format;
-  std::map<std::string, DocNode> extensions;
+  std::map<std::string, lib::yaml::DocNode> extensions;
 };
 
 struct PrivateUser {

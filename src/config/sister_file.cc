@@ -1,12 +1,18 @@
 #include "config/sister_file.h"
 
 #include "config/write_atomic.h"
-#include "config/yaml_decode.h"
 #include "endpointtree/yaml_form.h"
 #include "lib/errors/os_errors.h"
+#include "lib/yaml/decoder.h"
 #include "lib/yaml/emitter.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+using lib::yaml::DocToYaml;
+using lib::yaml::ParseYAML;
+
 namespace {
 
 namespace errs = lib::errors;

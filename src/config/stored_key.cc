@@ -9,6 +9,9 @@
 #include "lib/gofmt/time_format.h"
 
 namespace tq::config {
+
+using lib::yaml::DocNode;
+
 namespace {
 
 using lib::errors::Errorf;

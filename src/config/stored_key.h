@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "config/yaml_doc.h"
 #include "lib/errors/result.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/node.h"
 
 namespace tq::config {
@@ -28,7 +28,7 @@ struct AuthorizedKey {
 // Reads a key from a YAML mapping. Members may use the schema's names or their lower-camel
 // forms; the algorithm is a name or a number. Fails like the key's JSON reader: an unknown
 // member, both subjects, a value of the wrong kind.
-lib::errors::Result<AuthorizedKey> KeyFromYAML(const DocNode& node);
+lib::errors::Result<AuthorizedKey> KeyFromYAML(const lib::yaml::DocNode& node);
 
 // The mapping of the key's JSON form: members in field order, defaults left out.
 lib::yaml::Node KeyToYAML(const AuthorizedKey& key);

@@ -1,101 +1,31 @@
 #include "config/v2_document.h"
 
 #include "config/boundaries.h"
+#include "config/profile_fields.h"
 #include "config/write_atomic.h"
-#include "config/yaml_decode.h"
 #include "config/yaml_errors.h"
+#include "lib/yaml/decoder.h"
 #include "lib/yaml/emitter.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+using lib::yaml::DocToYaml;
+using lib::yaml::ParseYAML;
+
 namespace {
 
 using lib::yaml::Node;
 
-struct ProfileField {
-  enum Kind { kText, kFlag, kInt, kKey, kList, kBoundaries, kS3, kExtensions };
-  const char* key;
-  Kind kind;
-  std::string V2Profile::*text = nullptr;
-  bool V2Profile::*flag = nullptr;
-  int64_t V2Profile::*number = nullptr;
-  std::optional<AuthorizedKey> V2Profile::*account_key = nullptr;
-  std::optional<std::vector<std::string>> V2Profile::*list = nullptr;
-  bool always = false;  // written even when empty
-};
-
-using F = ProfileField;
-constexpr ProfileField kProfileFields[] = {
-    {.key = "mqtt", .kind = F::kText, .text = &V2Profile::mqtt_endpoint},
-    {.key = "compute-default-zone", .kind = F::kText, .text = &V2Profile::compute_default_zone},
-    {.key = "based-on", .kind = F::kText, .text = &V2Profile::based_on},
-    {.key = "debug", .kind = F::kFlag, .flag = &V2Profile::debug},
-    {.key = "debug-grpc", .kind = F::kFlag, .flag = &V2Profile::debug_grpc},
-    {.key = "no-user-output", .kind = F::kFlag, .flag = &V2Profile::no_user_output},
-    {.key = "plaintext", .kind = F::kFlag, .flag = &V2Profile::plaintext},
-    {.key = "update-source", .kind = F::kText, .text = &V2Profile::update_source},
-    {.key = "user-disabled-update", .kind = F::kFlag, .flag = &V2Profile::user_disabled_update},
-    {.key = "grpc-max-retry-count", .kind = F::kInt, .number = &V2Profile::grpc_max_retry_count},
-    {.key = "trace-log-path", .kind = F::kText, .text = &V2Profile::trace_log_path},
-    {.key = "pager", .kind = F::kText, .text = &V2Profile::pager},
-    {.key = "retry", .kind = F::kInt, .number = &V2Profile::retry},
-    {.key = "timeout", .kind = F::kText, .text = &V2Profile::timeout},
-    {.key = "resource-boundaries", .kind = F::kBoundaries},
-    {.key = "impersonate_service_account_id",
-     .kind = F::kText,
-     .text = &V2Profile::impersonate_service_account_id},
-    {.key = "oauth-token", .kind = F::kText, .text = &V2Profile::oauth_token},
-    {.key = "iam-token", .kind = F::kText, .text = &V2Profile::iam_token},
-    {.key = "service-account-key", .kind = F::kKey, .account_key = &V2Profile::service_account_key},
-    {.key = "user-account-key", .kind = F::kKey, .account_key = &V2Profile::user_account_key},
-    {.key = "instance-service-account",
-     .kind = F::kFlag,
-     .flag = &V2Profile::instance_service_account},
-    {.key = "instance-metadata-endpoint",
-     .kind = F::kText,
-     .text = &V2Profile::instance_metadata_endpoint},
-    {.key = "federation-id", .kind = F::kText, .text = &V2Profile::federation_id},
-    {.key = "userpool-id", .kind = F::kText, .text = &V2Profile::userpool_id},
-    {.key = "username", .kind = F::kText, .text = &V2Profile::username},
-    {.key = "subject-id", .kind = F::kText, .text = &V2Profile::subject_id},
-    {.key = "fed-auth-browser-skip", .kind = F::kFlag, .flag = &V2Profile::fed_auth_browser_skip},
-    {.key = "auth-method", .kind = F::kText, .text = &V2Profile::auth_method},
-    {.key = "federation-endpoint", .kind = F::kText, .text = &V2Profile::federation_endpoint},
-    {.key = "no-browser", .kind = F::kFlag, .flag = &V2Profile::no_browser},
-    {.key = "region", .kind = F::kText, .text = &V2Profile::region},
-    {.key = "organization-id", .kind = F::kText, .text = &V2Profile::organization_id},
-    {.key = "rozuz-id", .kind = F::kText, .text = &V2Profile::rozuz_id, .always = true},
-    {.key = "folder-id", .kind = F::kText, .text = &V2Profile::folder_id, .always = true},
-    {.key = "folder-name", .kind = F::kText, .text = &V2Profile::folder_name},
-    {.key = "format", .kind = F::kText, .text = &V2Profile::output_format},
-    {.key = "summary", .kind = F::kList, .list = &V2Profile::summary},
-    {.key = "query", .kind = F::kText, .text = &V2Profile::query},
-    {.key = "print-metadata", .kind = F::kFlag, .flag = &V2Profile::print_metadata},
-    {.key = "s3", .kind = F::kS3},
-    {.key = "referrer-id", .kind = F::kText, .text = &V2Profile::referrer_id},
-    {.key = "feature-flags", .kind = F::kList, .list = &V2Profile::feature_flags},
-    {.key = "additional-headers", .kind = F::kList, .list = &V2Profile::additional_headers},
-    {.key = "trace-id", .kind = F::kText, .text = &V2Profile::trace_id},
-    {.key = "services", .kind = F::kList, .list = &V2Profile::services},
-    {.key = "extensions", .kind = F::kExtensions},
-    {.key = "cli-auto-prompt", .kind = F::kText, .text = &V2Profile::cli_auto_prompt},
-};
+using F = ProfileField::Kind;
 
 Node Text(const std::string& s) { return Node::CompatString(s); }
 
-Node EncodeS3(const V2S3Config& s3) {
-  Node m = Node::Mapping();
-  if (!s3.multipart_chunksize.empty()) m.Add("multipart-chunksize", Text(s3.multipart_chunksize));
-  if (!s3.multipart_threshold.empty()) m.Add("multipart-threshold", Text(s3.multipart_threshold));
-  if (s3.max_concurrent_requests) {
-    m.Add("max-concurrent-requests", Node::Plain(std::to_string(s3.max_concurrent_requests)));
-  }
-  if (s3.max_queue_size) m.Add("max-queue-size", Node::Plain(std::to_string(s3.max_queue_size)));
-  return m;
-}
-
 Node EncodeProfile(const V2Profile& p) {
   Node m = Node::Mapping();
-  for (const ProfileField& f : kProfileFields) {
+  for (const ProfileField& f : ProfileFields()) {
+    if (f.key == nullptr) continue;
     switch (f.kind) {
       case F::kText:
         if (f.always || !(p.*f.text).empty()) m.Add(f.key, Text(p.*f.text));
@@ -133,6 +63,8 @@ Node EncodeProfile(const V2Profile& p) {
           m.Add(f.key, std::move(ext));
         }
         break;
+      case F::kEndpoints:
+        break;
     }
   }
   return m;
@@ -168,8 +100,8 @@ void DecodeList(Decoder& d, const DocNode& node, std::optional<std::vector<std::
 
 void DecodeProfile(Decoder& d, const DocNode& node, V2Profile& p) {
   d.Record(node, "configfile.V2ProfileYAML", [&](const std::string& key, const DocNode& v) {
-    for (const ProfileField& f : kProfileFields) {
-      if (key != f.key) continue;
+    for (const ProfileField& f : ProfileFields()) {
+      if (f.key == nullptr || key != f.key) continue;
       switch (f.kind) {
         case F::kText:
           d.String(v, &(p.*f.text));
@@ -200,18 +132,13 @@ void DecodeProfile(Decoder& d, const DocNode& node, V2Profile& p) {
           }
           break;
         case F::kS3:
-          d.Record(v, "configfile.V2S3Config", [&](const std::string& k, const DocNode& x) {
-            if (k == "multipart-chunksize") return d.String(x, &p.s3.multipart_chunksize), true;
-            if (k == "multipart-threshold") return d.String(x, &p.s3.multipart_threshold), true;
-            if (k == "max-concurrent-requests")
-              return d.Int(x, &p.s3.max_concurrent_requests), true;
-            if (k == "max-queue-size") return d.Int(x, &p.s3.max_queue_size), true;
-            return false;
-          });
+          DecodeS3(d, v, "configfile.V2S3Config", p.s3);
           break;
         case F::kExtensions:
           d.Map(v, "map[string]interface {}",
                 [&](const std::string& name, const DocNode& x) { p.extensions[name] = x; });
+          break;
+        case F::kEndpoints:
           break;
       }
       return true;

@@ -6,6 +6,10 @@
 #include "lib/fs/mem_file_system.h"
 
 namespace tq::config {
+
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
+
 namespace {
 
 TEST(V2DocumentTest, WritesAndReadsBack) {

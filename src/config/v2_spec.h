@@ -9,25 +9,18 @@
 
 #include "config/boundaries.h"
 #include "config/public_profiles.h"
-#include "config/yaml_doc.h"
+#include "endpointtree/prefix_map.h"
 #include "lib/errors/errors.h"
+#include "lib/yaml/document.h"
 
 namespace tq::config {
 
 using V2S3Config = PublicS3Config;
 
-// Dial options of an endpoint, in the order given; of plaintext and skip-verification the
-// later one wins.
-enum class EndpointOption { kPlaintext, kSkipTLSVerify };
-
-struct EndpointParams {
-  std::string address;
-  std::vector<EndpointOption> options;
-  friend bool operator==(const EndpointParams&, const EndpointParams&) = default;
-};
-
-// Method-name prefix to endpoint.
-using PrefixToEndpoint = std::map<std::string, EndpointParams>;
+// The routing form of endpoints belongs to the endpoint tree, which sits below config.
+using EndpointOption = endpointtree::EndpointOption;
+using EndpointParams = endpointtree::EndpointParams;
+using PrefixToEndpoint = endpointtree::PrefixMap;
 
 // An endpoint as a service entry names it.
 struct ServiceEndpoint {
@@ -100,7 +93,7 @@ struct V2Profile {
   std::optional<std::vector<std::string>> additional_headers;
   std::string trace_id;
   std::optional<std::vector<std::string>> services;
-  std::map<std::string, DocNode> extensions;
+  std::map<std::string, lib::yaml::DocNode> extensions;
   std::string cli_auto_prompt;
 
   // The boundary layers that apply, outermost first: the inherited ones, then the profile's

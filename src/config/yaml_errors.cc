@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "config/yaml_decode.h"
+#include "lib/yaml/decoder.h"
 
 namespace tq::config {
+
+using lib::yaml::NewYAMLTypeError;
+using lib::yaml::YAMLTypeError;
+
 namespace {
 
 bool TrimPrefix(std::string& s, std::string_view prefix) {

@@ -324,7 +324,7 @@ bool PublicDependencies::InternalUser() const {
 }
 
 Result<config::V2ExtensionMap> PublicDependencies::ExtensionMap() const {
-  static const std::map<std::string, config::DocNode> kNone;
+  static const std::map<std::string, lib::yaml::DocNode> kNone;
   auto map = config::ParseV2Extensions(active_ ? active_->extensions : kNone,
                                        &config::DefaultExtensionRegistry());
   if (!map.ok()) {

@@ -2,20 +2,19 @@
 
 namespace tq::endpointtree {
 
-Endpoints FromPrefixToEndpoint(const config::PrefixToEndpoint& map,
-                               std::shared_ptr<const Schema> schema) {
+Endpoints FromPrefixToEndpoint(const PrefixMap& map, std::shared_ptr<const Schema> schema) {
   Endpoints tree(std::move(schema));
   tree.Visit([&](EndpointRef& place, const std::string& name) {
     auto it = map.find(name);
     if (it == map.end()) return;
     auto endpoint = std::make_shared<Endpoint>();
     endpoint->address = it->second.address;
-    for (config::EndpointOption option : it->second.options) {
+    for (EndpointOption option : it->second.options) {
       switch (option) {
-        case config::EndpointOption::kPlaintext:
+        case EndpointOption::kPlaintext:
           endpoint->plaintext = true;
           break;
-        case config::EndpointOption::kSkipTLSVerify:
+        case EndpointOption::kSkipTLSVerify:
           endpoint->insecure = true;
           break;
       }
@@ -25,17 +24,17 @@ Endpoints FromPrefixToEndpoint(const config::PrefixToEndpoint& map,
   return tree;
 }
 
-config::PrefixToEndpoint PrefixToEndpoint(const Endpoints& tree) {
-  config::PrefixToEndpoint out;
+PrefixMap PrefixToEndpoint(const Endpoints& tree) {
+  PrefixMap out;
   const Schema& schema = tree.schema();
   for (size_t i = 0; i < schema.place_count(); ++i) {
     const EndpointRef& e = tree.place(i);
     if (!e) continue;
-    config::EndpointParams params{e->address, {}};
+    EndpointParams params{e->address, {}};
     if (e->plaintext) {
-      params.options.push_back(config::EndpointOption::kPlaintext);
+      params.options.push_back(EndpointOption::kPlaintext);
     } else if (e->insecure) {
-      params.options.push_back(config::EndpointOption::kSkipTLSVerify);
+      params.options.push_back(EndpointOption::kSkipTLSVerify);
     }
     out.emplace(schema.PlaceName(i), std::move(params));
   }

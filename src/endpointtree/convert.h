@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "config/v2_spec.h"
+#include "endpointtree/prefix_map.h"
 #include "endpointtree/tree.h"
 
 namespace tq::endpointtree {
@@ -12,11 +12,11 @@ namespace tq::endpointtree {
 // A new tree of `schema` in which every place whose dotted name is a key of `map` (exact
 // match) holds a record of its own with the entry's address and flags; keys that name no
 // place are dropped; nothing is propagated.
-Endpoints FromPrefixToEndpoint(const config::PrefixToEndpoint& map,
+Endpoints FromPrefixToEndpoint(const PrefixMap& map,
                                std::shared_ptr<const Schema> schema = Schema::Default());
 
 // One entry per set place, under its dotted name: the address and at most one option,
 // plaintext before skip-verification.
-config::PrefixToEndpoint PrefixToEndpoint(const Endpoints& tree);
+PrefixMap PrefixToEndpoint(const Endpoints& tree);
 
 }  // namespace tq::endpointtree

@@ -7,9 +7,6 @@
 namespace tq::endpointtree {
 namespace {
 
-using config::EndpointOption;
-using config::EndpointParams;
-
 EndpointRef At(std::string address, bool plaintext = false, bool insecure = false) {
   return std::make_shared<Endpoint>(Endpoint{std::move(address), plaintext, insecure});
 }
@@ -21,7 +18,7 @@ TEST(FromPrefixToEndpointTest, EmptyMapGivesEmptyTreeAndBack) {
 }
 
 TEST(FromPrefixToEndpointTest, ExactNamesSetPlacesAndNothingIsPropagated) {
-  config::PrefixToEndpoint map = {
+  PrefixMap map = {
       {"tarvon.rozuz.priv", {"root:443", {}}},
       {"tarvon.rozuz.priv.iam.v1", {"iam:443", {}}},
       {"tarvon.rozuz.priv.iam.v1.ServiceAccountService", {"sa:443", {}}},
@@ -43,7 +40,7 @@ TEST(FromPrefixToEndpointTest, ExactNamesSetPlacesAndNothingIsPropagated) {
 }
 
 TEST(FromPrefixToEndpointTest, SharedParametersGiveSeparateEqualRecords) {
-  config::PrefixToEndpoint map = {
+  PrefixMap map = {
       {"tarvon.rozuz.priv.iam", {"same:443", {EndpointOption::kSkipTLSVerify}}},
       {"tarvon.rozuz.priv.compute", {"same:443", {EndpointOption::kSkipTLSVerify}}},
   };
@@ -57,7 +54,7 @@ TEST(FromPrefixToEndpointTest, SharedParametersGiveSeparateEqualRecords) {
 }
 
 TEST(FromPrefixToEndpointTest, BothOptionsSetBothFlagsAndFlattenToPlaintext) {
-  config::PrefixToEndpoint map = {
+  PrefixMap map = {
       {"tarvon.rozuz.priv.iam",
        {"both:443", {EndpointOption::kSkipTLSVerify, EndpointOption::kPlaintext}}},
   };
@@ -71,7 +68,7 @@ TEST(PrefixToEndpointTest, PropagatedRootFlattensToEveryPlace) {
   Endpoints tree(FixtureSchema());
   tree.Set("tarvon.rozuz.priv", At("root:443", false, true));
   ASSERT_FALSE(tree.PropagateEndpoints());
-  config::PrefixToEndpoint map = PrefixToEndpoint(tree);
+  PrefixMap map = PrefixToEndpoint(tree);
   ASSERT_EQ(map.size(), FixturePlaces().size());
   for (const std::string& name : FixturePlaces()) {
     EXPECT_EQ(map.at(name), (EndpointParams{"root:443", {EndpointOption::kSkipTLSVerify}})) << name;

@@ -3,8 +3,8 @@
 namespace tq::endpointtree {
 namespace {
 
-using config::Decoder;
-using config::DocNode;
+using lib::yaml::Decoder;
+using lib::yaml::DocNode;
 using lib::yaml::Node;
 
 std::string TypeName(const std::string& name) { return "endpointconfig." + name; }

@@ -6,19 +6,19 @@
 
 #include <string>
 
-#include "config/yaml_decode.h"
-#include "config/yaml_doc.h"
 #include "endpointtree/tree.h"
+#include "lib/yaml/decoder.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/node.h"
 
 namespace tq::endpointtree {
 
 // Reads a root mapping into `tree` (null leaves it as it is).
-void DecodeEndpoints(config::Decoder& d, const config::DocNode& node, Endpoints& tree);
+void DecodeEndpoints(lib::yaml::Decoder& d, const lib::yaml::DocNode& node, Endpoints& tree);
 
 // Reads one key of the root's mapping where the root stands inline in another record; false
 // when the root has no such key.
-bool DecodeRootField(config::Decoder& d, const std::string& key, const config::DocNode& value,
+bool DecodeRootField(lib::yaml::Decoder& d, const std::string& key, const lib::yaml::DocNode& value,
                      Endpoints& tree);
 
 // The root's mapping.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/yaml_doc.h"
 #include "endpointtree/test_fixture.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/emitter.h"
 
 namespace tq::endpointtree {
@@ -21,9 +21,9 @@ std::string Write(const Endpoints& tree) {
 
 // Reads `text` into a fresh fixture tree; the error text, or empty.
 std::string Read(std::string_view text, Endpoints& tree) {
-  auto doc = config::ParseYAML(text);
+  auto doc = lib::yaml::ParseYAML(text);
   if (!doc.ok()) return doc.error().Text();
-  config::Decoder d;
+  lib::yaml::Decoder d;
   DecodeEndpoints(d, *doc, tree);
   lib::errors::Error err = d.Finish();
   return err ? err.Text() : "";
@@ -196,13 +196,13 @@ TEST(YAMLFormTest, RootFieldsInsideAnotherRecord) {
             "based-on: prod\nendpoint: null\niam:\n  endpoint:\n    address: iam:443\n"
             "    plaintext: false\n    insecure: false\n");
 
-  auto doc = config::ParseYAML(*text);
+  auto doc = lib::yaml::ParseYAML(*text);
   ASSERT_TRUE(doc.ok());
   Endpoints back(FixtureSchema());
-  config::Decoder d;
+  lib::yaml::Decoder d;
   std::string based_on;
   d.Record(*doc, "configfile.PrivateEnvironment",
-           [&](const std::string& k, const config::DocNode& v) {
+           [&](const std::string& k, const lib::yaml::DocNode& v) {
              if (k == "based-on") return d.String(v, &based_on), true;
              return DecodeRootField(d, k, v, back);
            });

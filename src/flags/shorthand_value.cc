@@ -5,9 +5,9 @@
 #include "cli/flag_set.h"
 #include "flags/field_tree.h"
 #include "flags/help_text.h"
+#include "flags/shorthand/assign.h"
+#include "flags/shorthand/parser.h"
 #include "lib/errors/client_error.h"
-#include "reqbuild/shorthand/assign.h"
-#include "reqbuild/shorthand/parser.h"
 #include "view/json_doc.h"
 #include "view/json_reader.h"
 #include "view/value_types.h"
@@ -69,29 +69,29 @@ Error ParseShorthandInto(std::string_view text, const ShorthandTarget& target,
                          std::string_view flag_name, const BindOptions& options) {
   const view::FieldView& fv = *target.field;
   const FieldDescriptor* f = fv.field;
-  reqbuild::ShorthandTarget kind = reqbuild::ShorthandTarget::kOther;
+  shorthand::ShorthandTarget kind = shorthand::ShorthandTarget::kOther;
   if (f->is_map() || (!f->is_repeated() && f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)) {
-    kind = reqbuild::ShorthandTarget::kObject;
+    kind = shorthand::ShorthandTarget::kObject;
   } else if (f->is_repeated()) {
-    kind = reqbuild::ShorthandTarget::kList;
+    kind = shorthand::ShorthandTarget::kList;
   }
-  auto parsed = reqbuild::ParseShorthand(text, kind);
+  auto parsed = shorthand::ParseShorthand(text, kind);
   if (!parsed.ok()) return parsed.error();
-  const reqbuild::ShorthandValue& value = parsed.value();
+  const shorthand::ShorthandValue& value = parsed.value();
   if (IsPlainMessage(f)) {
     google::protobuf::Message* sub =
         target.message->GetReflection()->MutableMessage(target.message, f);
-    Error err = reqbuild::AssignShorthandToMessage(
+    Error err = shorthand::AssignShorthandToMessage(
         value, sub, target.views->Of(f->message_type(), fv.variant), *target.views);
     if (err) return err;
-    if (options.record && value.kind == reqbuild::ShorthandValue::Kind::kObject) {
+    if (options.record && value.kind == shorthand::ShorthandValue::Kind::kObject) {
       std::vector<std::string> keys;
       for (const auto& [k, v] : value.members) keys.push_back(k);
       options.record(flag_name, keys);
     }
     return nullptr;
   }
-  if (Error err = reqbuild::AssignShorthandToField(value, target.message, fv, *target.views)) {
+  if (Error err = shorthand::AssignShorthandToField(value, target.message, fv, *target.views)) {
     return err;
   }
   if (options.record && (f->is_map() || f->is_repeated())) options.record(flag_name, {});

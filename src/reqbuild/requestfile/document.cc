@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/yaml_doc.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/resolve.h"
 
 namespace tq::reqbuild::requestfile {
@@ -43,22 +43,22 @@ std::optional<std::string> NumberText(const std::string& text, bool is_int) {
   return std::nullopt;  // .inf, .nan: no JSON spelling
 }
 
-JsonValue Convert(const config::DocNode& node) {
+JsonValue Convert(const lib::yaml::DocNode& node) {
   JsonValue v;
   switch (node.kind) {
-    case config::DocNode::Kind::kNull:
+    case lib::yaml::DocNode::Kind::kNull:
       return v;
-    case config::DocNode::Kind::kSequence:
+    case lib::yaml::DocNode::Kind::kSequence:
       v.kind = JsonValue::Kind::kArray;
-      for (const config::DocNode& item : node.content) v.items.push_back(Convert(item));
+      for (const lib::yaml::DocNode& item : node.content) v.items.push_back(Convert(item));
       return v;
-    case config::DocNode::Kind::kMapping:
+    case lib::yaml::DocNode::Kind::kMapping:
       v.kind = JsonValue::Kind::kObject;
       for (size_t i = 0; i < node.MapSize(); ++i) {
         v.members.emplace_back(node.Key(i).value, Convert(node.Value(i)));
       }
       return v;
-    case config::DocNode::Kind::kScalar:
+    case lib::yaml::DocNode::Kind::kScalar:
       break;
   }
   if (!node.plain || node.tag == "!!str") return Text(node.value);
@@ -89,7 +89,7 @@ JsonValue Convert(const config::DocNode& node) {
 }  // namespace
 
 lib::errors::Result<view::JsonValue> ParseYamlDocument(std::string_view data) {
-  auto doc = config::ParseYAML(data);
+  auto doc = lib::yaml::ParseYAML(data);
   if (!doc.ok()) return doc.error();
   return Convert(doc.value());
 }

@@ -1,4 +1,4 @@
-#include "config/yaml_doc.h"
+#include "lib/yaml/document.h"
 
 #include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/exceptions.h>
@@ -10,7 +10,7 @@
 
 #include "lib/yaml/resolve.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 namespace {
 
 constexpr std::string_view kLongTagPrefix = "tag:yaml.org,2002:";
@@ -21,8 +21,22 @@ std::string ShortenTag(const std::string& tag) {
   return tag;
 }
 
+// Thrown from inside the parser's callbacks to stop a document whose aliases expand too far.
+struct ExcessiveAliasing {};
+
+// How much of a tree may come from alias expansion: nearly all of a small document, a tenth of a
+// very large one. Small documents that reuse one anchor a lot stay readable, while nested aliases
+// ("billion laughs") are refused before they grow.
+double AllowedAliasRatio(size_t nodes) {
+  constexpr double kLow = 400000, kHigh = 4000000;
+  if (nodes <= kLow) return 0.99;
+  if (nodes >= kHigh) return 0.10;
+  return 0.99 - 0.89 * ((static_cast<double>(nodes) - kLow) / (kHigh - kLow));
+}
+
 // Builds DocNodes from the parser's events. Aliases are replaced by a copy of their anchored
-// node, as the reader expands them.
+// node, as the reader expands them; each copy is counted first and refused when the expansion
+// outweighs the document (see AllowedAliasRatio).
 class Builder : public YAML::EventHandler {
  public:
   DocNode TakeRoot() { return std::move(root_); }
@@ -33,13 +47,26 @@ class Builder : public YAML::EventHandler {
   void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override {
     DocNode node;
     node.line = mark.line + 1;
-    Finish(std::move(node), anchor);
+    Finish(std::move(node), 1, anchor);
   }
   void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
     auto it = anchors_.find(anchor);
-    DocNode node = it != anchors_.end() ? it->second : DocNode{};
+    if (it == anchors_.end()) {
+      DocNode node;
+      node.line = mark.line + 1;
+      Finish(std::move(node), 1, 0);
+      return;
+    }
+    const size_t count = it->second.nodes;
+    aliased_ += count;
+    if (aliased_ > 100 && nodes_ + count > 1000 &&
+        static_cast<double>(aliased_) / static_cast<double>(nodes_ + count) >
+            AllowedAliasRatio(nodes_ + count)) {
+      throw ExcessiveAliasing{};
+    }
+    DocNode node = it->second.node;
     node.line = mark.line + 1;
-    Finish(std::move(node), 0);
+    Finish(std::move(node), count, 0);
   }
   void OnScalar(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                 const std::string& value) override {
@@ -49,10 +76,10 @@ class Builder : public YAML::EventHandler {
     node.tag = ShortenTag(tag);
     node.plain = tag == "?";
     node.value = value;
-    if (node.plain && lib::yaml::Resolve(value) == lib::yaml::ResolvedType::kNull) {
+    if (node.plain && Resolve(value) == ResolvedType::kNull) {
       node.kind = DocNode::Kind::kNull;
     }
-    Finish(std::move(node), anchor);
+    Finish(std::move(node), 1, anchor);
   }
   void OnSequenceStart(const YAML::Mark& mark, const std::string& tag, YAML::anchor_t anchor,
                        YAML::EmitterStyle::value) override {
@@ -69,6 +96,11 @@ class Builder : public YAML::EventHandler {
   struct Open_ {
     DocNode node;
     YAML::anchor_t anchor;
+    size_t nodes = 1;  // the node and everything below it
+  };
+  struct Anchored {
+    DocNode node;
+    size_t nodes = 0;
   };
 
   void Open(DocNode::Kind kind, const YAML::Mark& mark, const std::string& tag,
@@ -77,25 +109,33 @@ class Builder : public YAML::EventHandler {
     node.kind = kind;
     node.line = mark.line + 1;
     node.tag = ShortenTag(tag);
+    ++nodes_;
     stack_.push_back({std::move(node), anchor});
   }
   void Close() {
     Open_ top = std::move(stack_.back());
     stack_.pop_back();
-    Finish(std::move(top.node), top.anchor);
+    // Counted once here; Finish must not count the container again.
+    Finish(std::move(top.node), top.nodes, top.anchor, false);
   }
-  void Finish(DocNode node, YAML::anchor_t anchor) {
-    if (anchor != 0) anchors_[anchor] = node;
+  // `nodes` is the size of the finished subtree; `fresh` whether it still has to be added to the
+  // document's count (children of a container were counted as they finished).
+  void Finish(DocNode node, size_t nodes, YAML::anchor_t anchor, bool fresh = true) {
+    if (fresh) nodes_ += nodes;
+    if (anchor != 0) anchors_[anchor] = {node, nodes};
     if (stack_.empty()) {
       if (!has_root_) root_ = std::move(node);
       has_root_ = true;
       return;
     }
     stack_.back().node.content.push_back(std::move(node));
+    stack_.back().nodes += nodes;
   }
 
   std::vector<Open_> stack_;
-  std::map<YAML::anchor_t, DocNode> anchors_;
+  std::map<YAML::anchor_t, Anchored> anchors_;
+  size_t nodes_ = 0;    // nodes built so far, aliased copies included
+  size_t aliased_ = 0;  // of those, nodes that came from alias expansion
   DocNode root_;
   bool has_root_ = false;
 };
@@ -115,20 +155,20 @@ std::string DocNode::ShortTag() const {
       break;
   }
   if (!plain) return "!!str";
-  switch (lib::yaml::Resolve(value)) {
-    case lib::yaml::ResolvedType::kBool:
+  switch (Resolve(value)) {
+    case ResolvedType::kBool:
       return "!!bool";
-    case lib::yaml::ResolvedType::kInt:
+    case ResolvedType::kInt:
       return "!!int";
-    case lib::yaml::ResolvedType::kFloat:
+    case ResolvedType::kFloat:
       return "!!float";
-    case lib::yaml::ResolvedType::kTimestamp:
+    case ResolvedType::kTimestamp:
       return "!!timestamp";
-    case lib::yaml::ResolvedType::kMerge:
+    case ResolvedType::kMerge:
       return "!!merge";
-    case lib::yaml::ResolvedType::kNull:
+    case ResolvedType::kNull:
       return "!!null";
-    case lib::yaml::ResolvedType::kString:
+    case ResolvedType::kString:
       break;
   }
   return "!!str";
@@ -142,16 +182,13 @@ lib::errors::Result<DocNode> ParseYAML(std::string_view text) {
     parser.HandleNextDocument(builder);
   } catch (const YAML::Exception& e) {
     return lib::errors::Errorf("yaml: line %d: %s", e.mark.line + 1, e.msg);
+  } catch (const ExcessiveAliasing&) {
+    return lib::errors::New("yaml: document contains excessive aliasing");
   }
   return builder.TakeRoot();
 }
 
-}  // namespace tq::config
-
-namespace tq::config {
-
-lib::yaml::Node DocToYaml(const DocNode& doc) {
-  using lib::yaml::Node;
+Node DocToYaml(const DocNode& doc) {
   switch (doc.kind) {
     case DocNode::Kind::kNull:
       return Node::Null();
@@ -172,4 +209,4 @@ lib::yaml::Node DocToYaml(const DocNode& doc) {
   return Node::Null();
 }
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

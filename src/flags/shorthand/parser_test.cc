@@ -1,8 +1,8 @@
-#include "reqbuild/shorthand/parser.h"
+#include "flags/shorthand/parser.h"
 
 #include <gtest/gtest.h>
 
-namespace tq::reqbuild {
+namespace tq::flags::shorthand {
 namespace {
 
 // A compact spelling of a parsed tree: text in quotes, booleans bare, lists
@@ -136,4 +136,4 @@ TEST(ShorthandParseTest, BareErrors) {
 }
 
 }  // namespace
-}  // namespace tq::reqbuild
+}  // namespace tq::flags::shorthand

@@ -6,11 +6,11 @@
 
 #include <google/protobuf/message.h>
 
+#include "flags/shorthand/parser.h"
 #include "lib/errors/errors.h"
-#include "reqbuild/shorthand/parser.h"
 #include "view/view.h"
 
-namespace tq::reqbuild {
+namespace tq::flags::shorthand {
 
 // Assigns an object to `msg` (view `mv`). Keys that name no field are
 // ignored. Errors nest as "field %s: %w" and "index %d: %w".
@@ -24,4 +24,4 @@ lib::errors::Error AssignShorthandToField(const ShorthandValue& value,
                                           google::protobuf::Message* msg,
                                           const view::FieldView& field, const view::Views& views);
 
-}  // namespace tq::reqbuild
+}  // namespace tq::flags::shorthand

@@ -14,7 +14,7 @@
 
 #include "lib/errors/result.h"
 
-namespace tq::reqbuild {
+namespace tq::flags::shorthand {
 
 struct ShorthandValue {
   enum class Kind { kText, kBool, kList, kObject };
@@ -72,4 +72,4 @@ enum class ShorthandTarget { kObject, kList, kOther };
 // the input ends inside a key or before a list element.
 lib::errors::Result<ShorthandValue> ParseShorthand(std::string_view text, ShorthandTarget target);
 
-}  // namespace tq::reqbuild
+}  // namespace tq::flags::shorthand

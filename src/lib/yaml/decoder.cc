@@ -1,15 +1,17 @@
-#include "config/yaml_decode.h"
+#include "lib/yaml/decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "lib/gofmt/sprintf.h"
 #include "lib/gofmt/strconv.h"
 #include "lib/yaml/resolve.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 namespace {
 
 std::string JoinMessages(const std::vector<std::string>& messages) {
@@ -25,6 +27,18 @@ std::string WithoutUnderscores(std::string_view text) {
   }
   return out;
 }
+
+// A mapping key as the repeated-key check compares it: same kind, same text.
+struct KeyRef {
+  DocNode::Kind kind;
+  std::string_view value;
+  bool operator==(const KeyRef&) const = default;
+};
+struct KeyRefHash {
+  size_t operator()(const KeyRef& k) const {
+    return std::hash<std::string_view>{}(k.value) * 31 + static_cast<size_t>(k.kind);
+  }
+};
 
 bool IsMergeKey(const DocNode& key) {
   return key.kind == DocNode::Kind::kScalar && key.plain && key.value == "<<";
@@ -65,7 +79,7 @@ void Decoder::Bool(const DocNode& node, bool* out) {
       *out = v == "true" || v == "True" || v == "TRUE";
       return;
     }
-    if (tag == "!!str" && lib::yaml::IsOldBool(v)) {
+    if (tag == "!!str" && IsOldBool(v)) {
       *out = v[0] == 'y' || v[0] == 'Y' || v == "on" || v == "On" || v == "ON";
       return;
     }
@@ -163,22 +177,44 @@ bool Decoder::Record(const DocNode& node, std::string_view type, const FieldFn& 
   return true;
 }
 
+void Decoder::ReportRepeatedKeys(const DocNode& node) {
+  // Every later occurrence of a key is chained to the previous one in one hash pass; the pairs
+  // are then reported as a scan of all pairs would list them (by the earlier key, then the
+  // later), up to the bound.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  const size_t size = node.MapSize();
+  std::vector<size_t> next(size, kNone);
+  std::unordered_map<KeyRef, size_t, KeyRefHash> last;
+  last.reserve(size);
+  bool repeated = false;
+  for (size_t i = 0; i < size; ++i) {
+    const DocNode& key = node.Key(i);
+    auto [it, inserted] = last.try_emplace(KeyRef{key.kind, key.value}, i);
+    if (inserted) continue;
+    next[it->second] = i;
+    it->second = i;
+    repeated = true;
+  }
+  if (!repeated) return;
+  for (size_t i = 0; i < size; ++i) {
+    const DocNode& a = node.Key(i);
+    for (size_t j = next[i]; j != kNone; j = next[j]) {
+      if (repeated_key_messages_ == kMaxRepeatedKeyMessages) return;
+      ++repeated_key_messages_;
+      const DocNode& b = node.Key(j);
+      messages_.push_back(lib::gofmt::Sprintf("line %d: mapping key %q already defined at line %d",
+                                              b.line, b.value, a.line));
+    }
+  }
+}
+
 bool Decoder::Map(const DocNode& node, std::string_view type, const EntryFn& entry) {
   if (node.IsNull()) return true;
   if (node.kind != DocNode::Kind::kMapping) {
     Mismatch(node, type);
     return false;
   }
-  for (size_t i = 0; i < node.MapSize(); ++i) {
-    const DocNode& a = node.Key(i);
-    for (size_t j = i + 1; j < node.MapSize(); ++j) {
-      const DocNode& b = node.Key(j);
-      if (a.kind == b.kind && a.value == b.value) {
-        messages_.push_back(lib::gofmt::Sprintf(
-            "line %d: mapping key %q already defined at line %d", b.line, b.value, a.line));
-      }
-    }
-  }
+  ReportRepeatedKeys(node);
   for (size_t i = 0; i < node.MapSize() && !aborted(); ++i) {
     const DocNode& key = node.Key(i);
     if (key.kind == DocNode::Kind::kSequence || key.kind == DocNode::Kind::kMapping) {
@@ -196,4 +232,4 @@ lib::errors::Error Decoder::Finish() const {
   return {};
 }
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

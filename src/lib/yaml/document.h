@@ -10,7 +10,7 @@
 #include "lib/errors/result.h"
 #include "lib/yaml/node.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 
 struct DocNode {
   enum class Kind { kNull, kScalar, kSequence, kMapping };
@@ -30,6 +30,8 @@ struct DocNode {
   // The short tag the YAML reader reports for this node: !!null, !!bool, !!int, !!float,
   // !!str, !!timestamp, !!map or !!seq.
   std::string ShortTag() const;
+
+  friend bool operator==(const DocNode&, const DocNode&) = default;
 };
 
 // Parses the first document of `text`. An empty text gives a null node. A syntax error reads
@@ -38,6 +40,6 @@ lib::errors::Result<DocNode> ParseYAML(std::string_view text);
 
 // The node as read, for writing back unchanged: quoted scalars stay strings, plain ones keep
 // their spelling.
-lib::yaml::Node DocToYaml(const DocNode& doc);
+Node DocToYaml(const DocNode& doc);
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "config/yaml_doc.h"
 #include "lib/errors/errors.h"
+#include "lib/yaml/document.h"
 
-namespace tq::config {
+namespace tq::lib::yaml {
 
 // "yaml: unmarshal errors:" followed by one line per message, each indented by two blanks.
 class YAMLTypeError final : public lib::errors::Node {
@@ -26,9 +26,11 @@ class YAMLTypeError final : public lib::errors::Node {
 lib::errors::Error NewYAMLTypeError(std::vector<std::string> messages);
 
 // One decoding pass. Type names are those of the records as the reader spells them
-// ("configfile.PublicConfig"); LegacyYAMLError later turns them into user words.
+// ("configfile.PublicConfig"); a caller may turn them into user words afterwards.
 class Decoder {
  public:
+  static constexpr size_t kMaxRepeatedKeyMessages = 100;
+
   // Null leaves the target as it is, as it does in every method below.
   void String(const DocNode& node, std::string* out, std::string_view type = "string");
   void Bool(const DocNode& node, bool* out);
@@ -40,7 +42,9 @@ class Decoder {
   using FieldFn = std::function<bool(const std::string& key, const DocNode& value)>;
   bool Record(const DocNode& node, std::string_view type, const FieldFn& field);
 
-  // A mapping read into a map type named `type`: every key, after a check for repeated keys.
+  // A mapping read into a map type named `type`: every key, after a check for repeated keys
+  // ("line N: mapping key "k" already defined at line M" per pair, at most
+  // kMaxRepeatedKeyMessages of them in one decoding pass).
   using EntryFn = std::function<void(const std::string& key, const DocNode& value)>;
   bool Map(const DocNode& node, std::string_view type, const EntryFn& entry);
 
@@ -57,8 +61,11 @@ class Decoder {
   lib::errors::Error Finish() const;
 
  private:
+  void ReportRepeatedKeys(const DocNode& node);
+
   std::vector<std::string> messages_;
+  size_t repeated_key_messages_ = 0;
   lib::errors::Error abort_;
 };
 
-}  // namespace tq::config
+}  // namespace tq::lib::yaml

@@ -1,4 +1,4 @@
-#include "reqbuild/shorthand/assign.h"
+#include "flags/shorthand/assign.h"
 
 #include <algorithm>
 #include <set>
@@ -10,7 +10,7 @@
 #include "view/unit_bytes.h"
 #include "view/value_types.h"
 
-namespace tq::reqbuild {
+namespace tq::flags::shorthand {
 namespace {
 
 using google::protobuf::FieldDescriptor;
@@ -502,4 +502,4 @@ Error AssignShorthandToField(const ShorthandValue& value, google::protobuf::Mess
   return Assigner(views).Field(value, msg, field);
 }
 
-}  // namespace tq::reqbuild
+}  // namespace tq::flags::shorthand

@@ -1,9 +1,9 @@
-#include "reqbuild/shorthand/parser.h"
+#include "flags/shorthand/parser.h"
 
 #include "lib/gofmt/space.h"
 #include "lib/gofmt/utf8.h"
 
-namespace tq::reqbuild {
+namespace tq::flags::shorthand {
 
 ShorthandValue::ShorthandValue() = default;
 ShorthandValue::ShorthandValue(const ShorthandValue&) = default;
@@ -451,4 +451,4 @@ lib::errors::Result<ShorthandValue> ParseShorthand(std::string_view text, Shorth
   return v;
 }
 
-}  // namespace tq::reqbuild
+}  // namespace tq::flags::shorthand

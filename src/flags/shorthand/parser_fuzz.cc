@@ -7,19 +7,19 @@
 #include <memory>
 #include <string_view>
 
-#include "reqbuild/shorthand/assign.h"
-#include "reqbuild/shorthand/parser.h"
+#include "flags/shorthand/assign.h"
+#include "flags/shorthand/parser.h"
 #include "schema/pool.h"
 #include "view/view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using tq::reqbuild::ShorthandTarget;
+  using tq::flags::shorthand::ShorthandTarget;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   static const google::protobuf::Descriptor* type =
       tq::schema::Pool()->FindMessageTypeByName("tarvon.rozuz.compute.v1.CreateInstanceRequest");
   for (ShorthandTarget target :
        {ShorthandTarget::kObject, ShorthandTarget::kList, ShorthandTarget::kOther}) {
-    auto value = tq::reqbuild::ParseShorthand(text, target);
+    auto value = tq::flags::shorthand::ParseShorthand(text, target);
     if (!value.ok()) {
       (void)value.error().Text();
       continue;
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (target != ShorthandTarget::kObject || type == nullptr) continue;
     std::unique_ptr<google::protobuf::Message> m = tq::schema::NewMessage(type->full_name());
     const tq::view::Views& views = tq::view::Global();
-    if (auto err = tq::reqbuild::AssignShorthandToMessage(*value, m.get(), views.Of(type), views)) {
+    if (auto err = tq::flags::shorthand::AssignShorthandToMessage(*value, m.get(), views.Of(type),
+                                                                  views)) {
       (void)err.Text();
     }
   }
