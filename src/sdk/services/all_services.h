@@ -3,6 +3,9 @@
 
 #include <tuple>
 
+#include "sdk/services/cic/cic.h"
+#include "sdk/services/cloudrouter/cloudrouter.h"
+#include "sdk/services/cloudrouter/v2.h"
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/dns/dns.h"
 #include "sdk/services/iam/iam.h"
@@ -17,7 +20,8 @@ namespace tq::sdk::services {
 using AllServices =
     decltype(std::tuple_cat(compute::Services(), iam::Services(), resourcemanager::Services(),
                             vpc::Services(), dns::Services(), quotamanager::Services(),
-                            kms::Services(), organizationmanager::Services()));
+                            kms::Services(), organizationmanager::Services(), cic::Services(),
+                            cloudrouter::Services(), cloudrouter::v2::Services()));
 
 // Calls f.template operator()<Row>() for every row of Service.
 template <class Service, class F>

@@ -143,6 +143,34 @@ const std::map<std::string, Family>& Families() {
         {
             {"tarvon.rozuz.organizationmanager.v1.SshCertificateService", true, {}},
         }}},
+      {"cic",
+       {"cic",
+        "The interconnect services: partners, points of presence, connections and tickets.",
+        IdRule::kWordField,
+        {
+            {"tarvon.rozuz.cic.v1.PartnerService", true, {}},
+            {"tarvon.rozuz.cic.v1.PointOfPresenceService", true, {}},
+            {"tarvon.rozuz.cic.v1.PrivateConnectionService", true, Folder("PrivateConnection")},
+            {"tarvon.rozuz.cic.v1.PublicConnectionService", true, Folder("PublicConnection")},
+            {"tarvon.rozuz.cic.v1.TrunkConnectionService", true, Folder("TrunkConnection")},
+            {"tarvon.rozuz.cic.v1.TrunkConnectionTicketService", true, {}},
+        }}},
+      {"cloudrouter",
+       {"cloudrouter",
+        "The cloud router, first version: routing instances and zonal shifts.",
+        IdRule::kWordField,
+        {
+            {"tarvon.rozuz.cloudrouter.v1.RoutingInstanceService", true, Folder("RoutingInstance")},
+            {"tarvon.rozuz.cloudrouter.v1.ZonalShiftService", true, {}},
+        }}},
+      {"cloudrouter_v2",
+       {"cloudrouter::v2",
+        "The cloud router, second version: peerings and routing instances.",
+        IdRule::kWordField,
+        {
+            {"tarvon.rozuz.cloudrouter.v2.PeeringService", true, Folder("Peering")},
+            {"tarvon.rozuz.cloudrouter.v2.RoutingInstanceService", true, Folder("RoutingInstance")},
+        }}},
       {"quotamanager",
        {"quotamanager",
         "The quota manager.",
@@ -289,7 +317,9 @@ int Generate(const Family& family) {
 
 int main(int argc, char** argv) {
   if (argc != 2 || !Families().count(argv[1])) {
-    std::cerr << "usage: tq_services_rowgen compute|iam|resourcemanager|vpc|dns|kms|organizationmanager|quotamanager\n";
+    std::cerr << "usage: tq_services_rowgen "
+                 "compute|iam|resourcemanager|vpc|dns|kms|organizationmanager|quotamanager|cic|"
+                 "cloudrouter|cloudrouter_v2\n";
     return 2;
   }
   return Generate(Families().at(argv[1]));
