@@ -233,6 +233,10 @@ TEST(InterconnectSchema, EnumGaps) {
   ASSERT_NE(services, nullptr);
   EXPECT_EQ(services->FindValueByNumber(10)->name(), "ROZUZ_SERVICES_ALL_API_ENDPOINT");
   EXPECT_EQ(services->value_count(), 14);
+  for (int i = 0; i < services->value_count(); ++i) {
+    EXPECT_EQ(services->value(i)->options().deprecated(), services->value(i)->number() == 1)
+        << services->value(i)->name();
+  }
 }
 
 }  // namespace
