@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "lib/mask/masker.h"
 #include "schema/pool.h"
@@ -121,6 +123,64 @@ TEST(InterconnectMasking, NothingElseIsHidden) {
       schema::Pool()->FindMessageTypeByName("tarvon.rozuz.cic.v1.TrunkConnection")));
   EXPECT_TRUE(lib::mask::HasMasker(schema::Pool()->FindMessageTypeByName(
       "tarvon.rozuz.cic.v1.ListTrunkConnectionPrivateConnectionsResponse")));
+}
+
+void CollectTypes(const pb::Descriptor* d, std::vector<std::string>* out) {
+  if (d->options().map_entry()) return;
+  out->push_back(d->full_name());
+  for (int i = 0; i < d->nested_type_count(); ++i) CollectTypes(d->nested_type(i), out);
+}
+
+// Exactly the messages that hold the key, directly or through a field, or
+// list operations have a masker.
+TEST(InterconnectMasking, TypesWithMasker) {
+  const std::set<std::string> want = {
+      "tarvon.rozuz.cic.v1.Peering",
+      "tarvon.rozuz.cic.v1.PeeringRequest",
+      "tarvon.rozuz.cic.v1.PrivateConnection",
+      "tarvon.rozuz.cic.v1.ListPrivateConnectionsResponse",
+      "tarvon.rozuz.cic.v1.CreatePrivateConnectionRequest",
+      "tarvon.rozuz.cic.v1.UpdatePrivateConnectionRequest",
+      "tarvon.rozuz.cic.v1.ListPrivateConnectionOperationsResponse",
+      "tarvon.rozuz.cic.v1.BatchGetPrivateConnectionsResponse",
+      "tarvon.rozuz.cic.v1.PublicConnection",
+      "tarvon.rozuz.cic.v1.ListPublicConnectionsResponse",
+      "tarvon.rozuz.cic.v1.ListPublicConnectionOperationsResponse",
+      "tarvon.rozuz.cic.v1.ListTrunkConnectionPrivateConnectionsResponse",
+      "tarvon.rozuz.cic.v1.ListTrunkConnectionPublicConnectionsResponse",
+      "tarvon.rozuz.cic.v1.ListTrunkConnectionOperationsResponse",
+      "tarvon.rozuz.cloudrouter.v1.ListRoutingInstanceOperationsResponse",
+      "tarvon.rozuz.cloudrouter.v2.ListPeeringOperationsResponse",
+      "tarvon.rozuz.cloudrouter.v2.ListRoutingInstanceOperationsResponse",
+  };
+  std::set<std::string> have;
+  int types = 0;
+  for (const std::string& prefix : {std::string("tarvon/rozuz/cic/"),
+                                    std::string("tarvon/rozuz/cloudrouter/")}) {
+    for (const char* file :
+         {"v1/common/lag_allocation_settings.proto", "v1/common/lag_info.proto", "v1/partner.proto",
+          "v1/partner_service.proto", "v1/peering.proto", "v1/peering_request.proto",
+          "v1/point_of_presence.proto", "v1/point_of_presence_service.proto",
+          "v1/private_connection.proto", "v1/private_connection_service.proto",
+          "v1/public_connection.proto", "v1/public_connection_service.proto",
+          "v1/trunk_connection.proto", "v1/trunk_connection_service.proto",
+          "v1/trunk_connection_ticket.proto", "v1/trunk_connection_ticket_service.proto",
+          "v1/routing_instance.proto", "v1/routing_instance_service.proto",
+          "v1/zonal_shift_service.proto", "v2/service/peering.proto",
+          "v2/service/peering_service.proto", "v2/service/routing_instance.proto",
+          "v2/service/routing_instance_service.proto"}) {
+      const pb::FileDescriptor* f = schema::Pool()->FindFileByName(prefix + file);
+      if (f == nullptr) continue;  // each file lives under one of the two prefixes
+      std::vector<std::string> names;
+      for (int i = 0; i < f->message_type_count(); ++i) CollectTypes(f->message_type(i), &names);
+      for (const std::string& name : names) {
+        ++types;
+        if (lib::mask::HasMasker(schema::Pool()->FindMessageTypeByName(name))) have.insert(name);
+      }
+    }
+  }
+  EXPECT_EQ(types, 139);  // map entries left out
+  EXPECT_EQ(have, want);
 }
 
 }  // namespace
