@@ -78,8 +78,8 @@ TEST_F(ClientsTest, RoutingInstanceResolverRefusesTwoMatches) {
   const std::string method = "tarvon.rozuz.cloudrouter.v1.RoutingInstanceService.List";
   ASSERT_TRUE(fake_.Script(
       method, Reply::Ok(*ListPage(Method(method), {{"r1", "edge"}, {"r2", "edge"}}, ""))));
-  cloudrouter::RoutingInstanceResolver resolver(
-      "edge", cloudrouter::RoutingInstanceClient(sdk_), {resolvers::FolderID("f1")});
+  cloudrouter::RoutingInstanceResolver resolver("edge", cloudrouter::RoutingInstanceClient(sdk_),
+                                                {resolvers::FolderID("f1")});
   auto err = resolver.Run(Ctx());
   ASSERT_TRUE(err);
   EXPECT_EQ(err.Text(),

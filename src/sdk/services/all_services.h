@@ -17,11 +17,10 @@
 
 namespace tq::sdk::services {
 
-using AllServices =
-    decltype(std::tuple_cat(compute::Services(), iam::Services(), resourcemanager::Services(),
-                            vpc::Services(), dns::Services(), quotamanager::Services(),
-                            kms::Services(), organizationmanager::Services(), cic::Services(),
-                            cloudrouter::Services(), cloudrouter::v2::Services()));
+using AllServices = decltype(std::tuple_cat(
+    compute::Services(), iam::Services(), resourcemanager::Services(), vpc::Services(),
+    dns::Services(), quotamanager::Services(), kms::Services(), organizationmanager::Services(),
+    cic::Services(), cloudrouter::Services(), cloudrouter::v2::Services()));
 
 // Calls f.template operator()<Row>() for every row of Service.
 template <class Service, class F>

@@ -58,7 +58,8 @@ TEST(InterconnectMasking, PeeringKeys) {
        "private_connections { ipv4_peering { peer_bgp_md5_key: 'k' } }",
        "private_connections { ipv4_peering { peer_bgp_md5_key: \"*** hidden ***\" } } "},
       {"ListTrunkConnectionPublicConnectionsResponse",
-       "public_connections { id: 'a' } public_connections { ipv4_peering { peer_bgp_md5_key: 'k' } }",
+       "public_connections { id: 'a' } public_connections { ipv4_peering { peer_bgp_md5_key: 'k' } "
+       "}",
        "public_connections { id: \"a\" } "
        "public_connections { ipv4_peering { peer_bgp_md5_key: \"*** hidden ***\" } } "},
   };
@@ -82,8 +83,8 @@ TEST(InterconnectMasking, OperationResults) {
   ASSERT_NE(list, nullptr);
   const pb::FieldDescriptor* ops = list->GetDescriptor()->FindFieldByName("operations");
   pb::Message* op = list->GetReflection()->MutableRepeatedMessage(list.get(), ops, 0);
-  pb::Message* any = op->GetReflection()->MutableMessage(
-      op, op->GetDescriptor()->FindFieldByName("response"));
+  pb::Message* any =
+      op->GetReflection()->MutableMessage(op, op->GetDescriptor()->FindFieldByName("response"));
   any->GetReflection()->SetString(any, any->GetDescriptor()->FindFieldByName("type_url"),
                                   "type.googleapis.com/tarvon.rozuz.cic.v1.PublicConnection");
   any->GetReflection()->SetString(any, any->GetDescriptor()->FindFieldByName("value"),
@@ -155,20 +156,31 @@ TEST(InterconnectMasking, TypesWithMasker) {
   };
   std::set<std::string> have;
   int types = 0;
-  for (const std::string& prefix : {std::string("tarvon/rozuz/cic/"),
-                                    std::string("tarvon/rozuz/cloudrouter/")}) {
-    for (const char* file :
-         {"v1/common/lag_allocation_settings.proto", "v1/common/lag_info.proto", "v1/partner.proto",
-          "v1/partner_service.proto", "v1/peering.proto", "v1/peering_request.proto",
-          "v1/point_of_presence.proto", "v1/point_of_presence_service.proto",
-          "v1/private_connection.proto", "v1/private_connection_service.proto",
-          "v1/public_connection.proto", "v1/public_connection_service.proto",
-          "v1/trunk_connection.proto", "v1/trunk_connection_service.proto",
-          "v1/trunk_connection_ticket.proto", "v1/trunk_connection_ticket_service.proto",
-          "v1/routing_instance.proto", "v1/routing_instance_service.proto",
-          "v1/zonal_shift_service.proto", "v2/service/peering.proto",
-          "v2/service/peering_service.proto", "v2/service/routing_instance.proto",
-          "v2/service/routing_instance_service.proto"}) {
+  for (const std::string& prefix :
+       {std::string("tarvon/rozuz/cic/"), std::string("tarvon/rozuz/cloudrouter/")}) {
+    for (const char* file : {"v1/common/lag_allocation_settings.proto",
+                             "v1/common/lag_info.proto",
+                             "v1/partner.proto",
+                             "v1/partner_service.proto",
+                             "v1/peering.proto",
+                             "v1/peering_request.proto",
+                             "v1/point_of_presence.proto",
+                             "v1/point_of_presence_service.proto",
+                             "v1/private_connection.proto",
+                             "v1/private_connection_service.proto",
+                             "v1/public_connection.proto",
+                             "v1/public_connection_service.proto",
+                             "v1/trunk_connection.proto",
+                             "v1/trunk_connection_service.proto",
+                             "v1/trunk_connection_ticket.proto",
+                             "v1/trunk_connection_ticket_service.proto",
+                             "v1/routing_instance.proto",
+                             "v1/routing_instance_service.proto",
+                             "v1/zonal_shift_service.proto",
+                             "v2/service/peering.proto",
+                             "v2/service/peering_service.proto",
+                             "v2/service/routing_instance.proto",
+                             "v2/service/routing_instance_service.proto"}) {
       const pb::FileDescriptor* f = schema::Pool()->FindFileByName(prefix + file);
       if (f == nullptr) continue;  // each file lives under one of the two prefixes
       std::vector<std::string> names;

@@ -114,8 +114,7 @@ TEST(InterconnectSchema, ServicesAndRpcs) {
   };
   std::map<std::string, std::pair<int, int>> per_package;  // services, RPCs
   for (const auto& [name, methods] : want) {
-    const pb::ServiceDescriptor* s =
-        schema::Pool()->FindServiceByName("tarvon.rozuz." + name);
+    const pb::ServiceDescriptor* s = schema::Pool()->FindServiceByName("tarvon.rozuz." + name);
     ASSERT_NE(s, nullptr) << name;
     std::vector<std::string> have;
     for (int i = 0; i < s->method_count(); ++i) {
@@ -162,12 +161,14 @@ TEST(InterconnectSchema, OperationTypes) {
   const std::string ri = "tarvon.rozuz.cloudrouter.v1.RoutingInstance";
   const std::string empty = "google.protobuf.Empty";
   const std::map<std::string, std::string> spot = {
-      {"cic.v1.PrivateConnectionService.UpsertStaticRoute", "UpsertStaticRouteMetadata -> " + empty},
+      {"cic.v1.PrivateConnectionService.UpsertStaticRoute",
+       "UpsertStaticRouteMetadata -> " + empty},
       {"cic.v1.PrivateConnectionService.Move",
        "MovePrivateConnectionMetadata -> tarvon.rozuz.cic.v1.PrivateConnection"},
       {"cic.v1.TrunkConnectionTicketService.Revoke",
        "RevokeTrunkConnectionTicketMetadata -> tarvon.rozuz.cic.v1.TrunkConnectionTicket"},
-      {"cloudrouter.v1.RoutingInstanceService.MovePrefix", "UpdateRoutingInstanceMetadata -> " + ri},
+      {"cloudrouter.v1.RoutingInstanceService.MovePrefix",
+       "UpdateRoutingInstanceMetadata -> " + ri},
       {"cloudrouter.v1.RoutingInstanceService.UpdateNetworks",
        "UpdateRoutingInstanceMetadata -> " + ri},
       {"cloudrouter.v1.ZonalShiftService.EnableRoutingInstances",

@@ -22,7 +22,8 @@ using lib::validate::testing::RunTable;
 using V = std::vector<std::string>;
 
 const std::string kRequired = "Field is required";
-const std::string kName = "Field does not match the pattern /|[a-zA-Z]([-_a-zA-Z0-9]{0,61}[a-zA-Z0-9])?/";
+const std::string kName =
+    "Field does not match the pattern /|[a-zA-Z]([-_a-zA-Z0-9]{0,61}[a-zA-Z0-9])?/";
 const std::string kStrictName =
     "Field does not match the pattern /[a-zA-Z]([-_a-zA-Z0-9]{0,61}[a-zA-Z0-9])?/";
 const std::string kKey = "Field does not match the pattern /[a-z][-_0-9a-z]*/";
@@ -54,7 +55,8 @@ TEST(InterconnectValidation, NamesAndLabels) {
       {R1("CreateRoutingInstanceRequest"), "folder_id: 'f'", ""},
       {R1("UpdateRoutingInstanceRequest"), "routing_instance_id: 'r'", ""},
       {R2("CreatePeeringRequest"),
-       "folder_id: 'f' routing_instance_id: 'r' peer_type: CIC_PRIVATE_CONNECTION peer_id: 'p'", ""},
+       "folder_id: 'f' routing_instance_id: 'r' peer_type: CIC_PRIVATE_CONNECTION peer_id: 'p'",
+       ""},
       {R2("UpdatePeeringRequest"), "peering_id: 'p'", ""},
       {R2("CreateRoutingInstanceRequest"), "folder_id: 'f'", ""},
       {R2("UpdateRoutingInstanceRequest"), "routing_instance_id: 'r'", ""},
@@ -82,19 +84,20 @@ TEST(InterconnectValidation, NamesAndLabels) {
 }
 
 TEST(InterconnectValidation, Connections) {
-  RunTable(Cic("GetPrivateConnectionRequest"), "",
-           {{"", {"private_connection_id: " + kRequired}},
-            {"private_connection_id: '" + Rep("p", 51) + "'", {"private_connection_id: " + kLen50}}});
+  RunTable(
+      Cic("GetPrivateConnectionRequest"), "",
+      {{"", {"private_connection_id: " + kRequired}},
+       {"private_connection_id: '" + Rep("p", 51) + "'", {"private_connection_id: " + kLen50}}});
   RunTable(Cic("ListPrivateConnectionsRequest"), "folder_id: 'f'",
            {{"page_size: 1001", {"page_size: " + kPageMax}}, {"page_size: -1", {}}});
   // The update and route requests do not require their id; routes are not looked into.
-  RunTable(Cic("UpdatePrivateConnectionRequest"), "",
-           {{"", {}},
-            {"name: '" + Rep("a", 64) + "' update_mask { paths: 'description' }", {}},
-            {"ipv4_peering { peer_ip: '" + Rep("1", 51) + "' }", {"ipv4_peering.peer_ip: " + kLen50}},
-            {"ipv4_static_routes { prefix: 'not a prefix' }", {}}});
-  RunTable(Cic("UpsertStaticRouteRequest"), "",
-           {{"ipv4_static_routes { prefix: 'x' }", {}}});
+  RunTable(
+      Cic("UpdatePrivateConnectionRequest"), "",
+      {{"", {}},
+       {"name: '" + Rep("a", 64) + "' update_mask { paths: 'description' }", {}},
+       {"ipv4_peering { peer_ip: '" + Rep("1", 51) + "' }", {"ipv4_peering.peer_ip: " + kLen50}},
+       {"ipv4_static_routes { prefix: 'not a prefix' }", {}}});
+  RunTable(Cic("UpsertStaticRouteRequest"), "", {{"ipv4_static_routes { prefix: 'x' }", {}}});
   RunTable(Cic("MovePublicConnectionRequest"), "",
            {{"", {"public_connection_id: " + kRequired, "destination_folder_id: " + kRequired}}});
   RunTable(Cic("ListPublicConnectionOperationsRequest"), "public_connection_id: 'p'",
@@ -107,14 +110,15 @@ TEST(InterconnectValidation, Connections) {
   // Listed connections are checked under their index.
   auto list = Make(Cic("ListTrunkConnectionPrivateConnectionsResponse"),
                    "private_connections { } private_connections { ipv4_peering { "
-                   "peer_bgp_md5_key: '" + Rep("k", 201) + "' } }");
+                   "peer_bgp_md5_key: '" +
+                       Rep("k", 201) + "' } }");
   EXPECT_EQ(Check(*list), V{"private_connections[1].ipv4_peering.peer_bgp_md5_key: Length must "
                             "be less than or equal to 200"});
   auto publics = Make(Cic("ListPublicConnectionsResponse"),
                       "public_connections { ipv4_allowed_service_types: 99 "
                       "ipv4_peer_announced_prefixes: 'x' } "
-                      "public_connections { ipv4_peering { peer_bgp_md5_key: '" + Rep("k", 201) +
-                          "' } }");
+                      "public_connections { ipv4_peering { peer_bgp_md5_key: '" +
+                          Rep("k", 201) + "' } }");
   EXPECT_EQ(Check(*publics), V{"public_connections[1].ipv4_peering.peer_bgp_md5_key: Length must "
                                "be less than or equal to 200"});
 }
@@ -124,11 +128,11 @@ TEST(InterconnectValidation, TrunkConnectionsAndTickets) {
            {{"trunk_connection_ids: 'a' trunk_connection_ids: 'b' trunk_connection_ids: '" +
                  Rep("t", 1001) + "'",
              {"trunk_connection_ids[2]: Length must be less than or equal to 1000"}}});
-  RunTable(Cic("UpdateTrunkConnectionRequest"), "",
-           {{"trunk_connection_id: '" + Rep("t", 51) + "' update_mask { paths: 'description' }",
-             {}},
-            {"labels { key: '' value: '" + Rep("v", 64) + "' }",
-             {"labels: " + kKeyLength, "labels: " + kKey, "labels: " + kValueLength}}});
+  RunTable(
+      Cic("UpdateTrunkConnectionRequest"), "",
+      {{"trunk_connection_id: '" + Rep("t", 51) + "' update_mask { paths: 'description' }", {}},
+       {"labels { key: '' value: '" + Rep("v", 64) + "' }",
+        {"labels: " + kKeyLength, "labels: " + kKey, "labels: " + kValueLength}}});
   const std::string spec = "capacity: CAPACITY_1_GBPS point_of_presence_id { value: '' } name: 'a'";
   RunTable(Cic("CreateTrunkConnectionTicketRequest"), "folder_id: 'f' spec { " + spec + " }",
            {{"", {}},
@@ -201,8 +205,9 @@ TEST(InterconnectValidation, RoutingInstancesV1) {
   std::string ids;
   for (int i = 0; i < 10001; ++i) ids += "deleted_vpc_network_ids: '' ";
   RunTable(R1("UpdateNetworksRequest"), "routing_instance_id: 'r'",
-           {{ids, {"deleted_vpc_network_ids: Number of elements must be less than or equal to "
-                   "10000"}},
+           {{ids,
+             {"deleted_vpc_network_ids: Number of elements must be less than or equal to "
+              "10000"}},
             {"added_vpc_networks { vpc_network_id: 'n' vpc_az_info_prefixes { } }",
              {"added_vpc_networks[0].vpc_az_info_prefixes[0].az_id: " + kRequired}}});
 }
@@ -232,17 +237,18 @@ TEST(InterconnectValidation, CloudRouterV2) {
             {"peer_type: 1", {"peer_type: Invalid enum value"}},
             {"peer_type: BMS_VRF", {}},
             {"peer_id: '" + Rep("p", 51) + "'", {"peer_id: " + kLen50}}});
-  RunTable(R2("UpdatePeeringRequest"), "",
-           {{"", {"peering_id: " + kRequired}},
-            {"update_mask { paths: 'labels' } name: '1a' description: '" + Rep("d", 257) + "'", {}}});
+  RunTable(
+      R2("UpdatePeeringRequest"), "",
+      {{"", {"peering_id: " + kRequired}},
+       {"update_mask { paths: 'labels' } name: '1a' description: '" + Rep("d", 257) + "'", {}}});
   RunTable(R2("ListRoutingInstancePeeringsRequest"), "routing_instance_id: 'r'",
            {{"page_size: 1000", {}},
             {"page_size: 1001", {"page_size: " + kPageMax}},
             {"page_token: '" + Rep("t", 101) + "'",
              {"page_token: Length must be less than or equal to 100"}}});
-  RunTable(R2("UpdateRoutingInstanceRequest"), "",
-           {{"update_mask { paths: 'description' }", {}},
-            {"", {"routing_instance_id: " + kRequired}}});
+  RunTable(
+      R2("UpdateRoutingInstanceRequest"), "",
+      {{"update_mask { paths: 'description' }", {}}, {"", {"routing_instance_id: " + kRequired}}});
   EXPECT_EQ(Check(*Make(R2("MovePeeringRequest"), "")),
             (V{"peering_id: " + kRequired, "destination_folder_id: " + kRequired}));
 }
