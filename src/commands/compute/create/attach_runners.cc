@@ -1,7 +1,8 @@
 #include "commands/compute/create/attach_runners.h"
 
-#include "commands/compute/helpers/lookups.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
+#include "commands/kit/wait_operation.h"
 #include "reqbuild/legacyflags/checks.h"
 #include "sdk/services/compute/compute.h"
 
@@ -16,10 +17,10 @@ namespace {
 
 constexpr char kAttach[] = "attach";
 
-void BindInstance(cli::FlagSet& fs, common::Arg& arg, commands::cmdhelpers::Syncer& syncer) {
+void BindInstance(cli::FlagSet& fs, kit::Arg& arg, commands::kit::Syncer& syncer) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
 }
 
 }  // namespace
@@ -58,14 +59,14 @@ errors::Result<framework::Value> DiskRunner::Run(const framework::Context& ctx,
   } else if (auto err = lf::ExactlyOneFlagChanged(*fs_, {"disk-name", "disk-id", "device-name"})) {
     return err;
   }
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto instance_id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!instance_id.ok()) return instance_id.error();
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();
   std::string disk_id = disk_id_;
   if (!disk_name_.empty()) {
-    auto found = helpers::ResolveNameInFolder<svc::DiskService>(run, disk_name_, run.FolderID());
+    auto found = kit::ResolveNameInFolder<svc::DiskService>(run, disk_name_, run.FolderID());
     if (!found.ok()) return found.error();
     disk_id = *found;
   }
@@ -80,7 +81,7 @@ errors::Result<framework::Value> DiskRunner::Run(const framework::Context& ctx,
     if (fs_->Changed("auto-delete")) spec->set_auto_delete(auto_delete_);
     auto op = client.Call<svc::InstanceService::AttachDisk>(run.call_ctx(), req);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   }
   compute_v1::DetachInstanceDiskRequest req;
   req.set_instance_id(*instance_id);
@@ -91,7 +92,7 @@ errors::Result<framework::Value> DiskRunner::Run(const framework::Context& ctx,
   }
   auto op = client.Call<svc::InstanceService::DetachDisk>(run.call_ctx(), req);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 errors::Result<framework::FlagsLoad> FilesystemRunner::BindFlags(cli::FlagSet& fs,
@@ -120,7 +121,7 @@ errors::Result<framework::Value> FilesystemRunner::Run(const framework::Context&
   lf::FlagList selectors = {"filesystem-name", "filesystem-id"};
   if (!attach) selectors.push_back("device-name");
   if (auto err = lf::ExactlyOneFlagChanged(*fs_, selectors)) return err;
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto instance_id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!instance_id.ok()) return instance_id.error();
   auto sdk = run.SDK();
@@ -128,7 +129,7 @@ errors::Result<framework::Value> FilesystemRunner::Run(const framework::Context&
   std::string filesystem_id = filesystem_id_;
   if (!filesystem_name_.empty()) {
     auto found =
-        helpers::ResolveNameInFolder<svc::FilesystemService>(run, filesystem_name_, run.FolderID());
+        kit::ResolveNameInFolder<svc::FilesystemService>(run, filesystem_name_, run.FolderID());
     if (!found.ok()) return found.error();
     filesystem_id = *found;
   }
@@ -149,7 +150,7 @@ errors::Result<framework::Value> FilesystemRunner::Run(const framework::Context&
     spec->set_device_name(device_name_);
     auto op = client.Call<svc::InstanceService::AttachFilesystem>(run.call_ctx(), req);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   }
   compute_v1::DetachInstanceFilesystemRequest req;
   req.set_instance_id(*instance_id);
@@ -160,7 +161,7 @@ errors::Result<framework::Value> FilesystemRunner::Run(const framework::Context&
   }
   auto op = client.Call<svc::InstanceService::DetachFilesystem>(run.call_ctx(), req);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::create

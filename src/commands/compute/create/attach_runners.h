@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "cli/flag_set.h"
-#include "commands/common/resource_arg.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_arg.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 
 namespace tq::commands::compute::create {
 
 // mode is "attach" or "detach".
-class DiskRunner final : public helpers::RunnerBase {
+class DiskRunner final : public kit::RunnerBase {
  public:
   explicit DiskRunner(std::string mode) : mode_(std::move(mode)) {}
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
@@ -23,8 +23,8 @@ class DiskRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string mode_;
   std::string disk_id_;
@@ -34,7 +34,7 @@ class DiskRunner final : public helpers::RunnerBase {
   bool auto_delete_ = false;
 };
 
-class FilesystemRunner final : public helpers::RunnerBase {
+class FilesystemRunner final : public kit::RunnerBase {
  public:
   explicit FilesystemRunner(std::string mode) : mode_(std::move(mode)) {}
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
@@ -44,8 +44,8 @@ class FilesystemRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string mode_;
   std::string filesystem_id_;

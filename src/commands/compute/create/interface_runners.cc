@@ -3,8 +3,9 @@
 #include <memory>
 
 #include "commands/compute/create/network_spec.h"
-#include "commands/compute/helpers/lookups.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
+#include "commands/kit/wait_operation.h"
 #include "framework/clierrors.h"
 #include "reqbuild/legacyflags/checks.h"
 #include "sdk/services/compute/compute.h"
@@ -23,10 +24,10 @@ constexpr char kNatVersionHelp[] =
     "Specifies IP version for One-to-One NAT. Can be either 'ipv4' or 'ipv6'.";
 constexpr char kNatAddressHelp[] = "Specifies public IP address for One-to-One NAT.";
 
-void BindInstance(cli::FlagSet& fs, common::Arg& arg, commands::cmdhelpers::Syncer& syncer) {
+void BindInstance(cli::FlagSet& fs, kit::Arg& arg, commands::kit::Syncer& syncer) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
 }
 
 // An address request for a value: "auto" asks for any free address.
@@ -93,7 +94,7 @@ errors::Result<framework::Value> InterfaceRunner::Run(const framework::Context& 
     auto mask = lf::NewMaskFlagSet(fs_).UpdateMaskFromFlags(InterfaceUpdateMaskTable(), prototype);
     if (!mask.ok()) return mask.error();
   }
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto instance_id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!instance_id.ok()) return instance_id.error();
   if (!update && index_.empty())
@@ -108,13 +109,13 @@ errors::Result<framework::Value> InterfaceRunner::Run(const framework::Context& 
     req.set_network_interface_index(index_);
     auto op = client.Call<svc::InstanceService::DetachNetworkInterface>(run.call_ctx(), req);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   }
 
   if (auto err = lf::MaxOneFlagChanged(*fs_, {"subnet-id", "subnet-name"})) return err;
   std::string subnet_id = subnet_id_;
   if (!subnet_name_.empty()) {
-    auto found = helpers::ResolveNameInFolder<sdk::services::vpc::SubnetService>(run, subnet_name_,
+    auto found = kit::ResolveNameInFolder<sdk::services::vpc::SubnetService>(run, subnet_name_,
                                                                                  run.FolderID());
     if (!found.ok()) return found.error();
     subnet_id = *found;
@@ -163,7 +164,7 @@ errors::Result<framework::Value> InterfaceRunner::Run(const framework::Context& 
     for (const auto& id : security_group_ids_) req.add_security_group_ids(id);
     auto op = client.Call<svc::InstanceService::AttachNetworkInterface>(run.call_ctx(), req);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   }
   auto mask = lf::NewMaskFlagSet(fs_).UpdateMaskFromFlags(InterfaceUpdateMaskTable(), prototype);
   if (!mask.ok()) return mask.error();
@@ -177,7 +178,7 @@ errors::Result<framework::Value> InterfaceRunner::Run(const framework::Context& 
   for (const auto& id : security_group_ids_) req.add_security_group_ids(id);
   auto op = client.Call<svc::InstanceService::UpdateNetworkInterface>(run.call_ctx(), req);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 errors::Result<framework::FlagsLoad> NatRunner::BindFlags(cli::FlagSet& fs,
@@ -197,7 +198,7 @@ errors::Result<framework::FlagsLoad> NatRunner::BindFlags(cli::FlagSet& fs,
 errors::Result<framework::Value> NatRunner::Run(const framework::Context& ctx,
                                                 framework::Dependencies* deps,
                                                 const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto instance_id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!instance_id.ok()) return instance_id.error();
   auto sdk = run.SDK();
@@ -210,7 +211,7 @@ errors::Result<framework::Value> NatRunner::Run(const framework::Context& ctx,
     req.set_internal_address(internal_address_);
     auto op = client.Call<svc::InstanceService::RemoveOneToOneNat>(run.call_ctx(), req);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   }
   auto version = ParseOptionalIPVersion(version_);
   if (!version.ok()) return version.error();
@@ -226,7 +227,7 @@ errors::Result<framework::Value> NatRunner::Run(const framework::Context& ctx,
   req.mutable_one_to_one_nat_spec()->set_address(address_);
   auto op = client.Call<svc::InstanceService::AddOneToOneNat>(run.call_ctx(), req);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::create

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/flag_set.h"
-#include "commands/common/resource_arg.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_arg.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
 
 namespace tq::commands::compute::create {
@@ -17,7 +17,7 @@ namespace tq::commands::compute::create {
 const reqbuild::legacyflags::FlagToPath& InterfaceUpdateMaskTable();
 
 // mode is "attach", "detach" or "update".
-class InterfaceRunner final : public helpers::RunnerBase {
+class InterfaceRunner final : public kit::RunnerBase {
  public:
   explicit InterfaceRunner(std::string mode) : mode_(std::move(mode)) {}
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
@@ -27,8 +27,8 @@ class InterfaceRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string mode_;
   std::string index_;
@@ -45,7 +45,7 @@ class InterfaceRunner final : public helpers::RunnerBase {
 };
 
 // remove selects remove-one-to-one-nat.
-class NatRunner final : public helpers::RunnerBase {
+class NatRunner final : public kit::RunnerBase {
  public:
   explicit NatRunner(bool remove) : remove_(remove) {}
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
@@ -55,8 +55,8 @@ class NatRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   std::string index_;
   std::string internal_address_;
   std::string version_;

@@ -1,8 +1,9 @@
 #include "commands/compute/instance/metadata.h"
 
-#include "commands/compute/helpers/lookups.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
 #include "commands/compute/helpers/metadata_files.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/kit/wait_operation.h"
 #include "flags/stringmap/stringmap.h"
 #include "sdk/services/compute/compute.h"
 
@@ -16,8 +17,8 @@ using sdk::services::compute::InstanceService;
 errs::Result<framework::FlagsLoad> MetadataRunner::BindFlags(cli::FlagSet& fs,
                                                              framework::Dependencies*) {
   arg_.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
   if (remove_) {
     fs.BoolVarP(&all_, "all", "", false, "This flag will delete whole Instance metadata.");
     fs.StringSliceVarP(&keys_, "keys", "", {},
@@ -38,7 +39,7 @@ errs::Result<framework::FlagsLoad> MetadataRunner::BindFlags(cli::FlagSet& fs,
 errs::Result<framework::Value> MetadataRunner::Run(const framework::Context& ctx,
                                                    framework::Dependencies* deps,
                                                    const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   std::map<std::string, std::string> upsert;
   if (!remove_) {
     auto joined = helpers::JoinMetadata(run, metadata_, files_);
@@ -56,7 +57,7 @@ errs::Result<framework::Value> MetadataRunner::Run(const framework::Context& ctx
     request.mutable_update_mask()->add_paths("metadata");
     auto op = client.Call<InstanceService::Update>(run.call_ctx(), request);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   }
   v1::UpdateInstanceMetadataRequest request;
   request.set_instance_id(*id);
@@ -67,7 +68,7 @@ errs::Result<framework::Value> MetadataRunner::Run(const framework::Context& ctx
   }
   auto op = client.Call<InstanceService::UpdateMetadata>(run.call_ctx(), request);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::instance

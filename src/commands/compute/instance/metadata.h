@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/resource_arg.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_arg.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 
 namespace tq::commands::compute::instance {
 
 // add (remove false): UpdateMetadata with upsert = --metadata joined with the expanded
 // --metadata-from-file files. remove: UpdateMetadata with delete = --keys, or with --all an
 // Update whose mask is "metadata" and whose metadata is empty.
-class MetadataRunner final : public helpers::RunnerBase {
+class MetadataRunner final : public kit::RunnerBase {
  public:
   explicit MetadataRunner(bool remove) : remove_(remove) {}
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
@@ -24,8 +24,8 @@ class MetadataRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   std::map<std::string, std::string> metadata_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> keys_;

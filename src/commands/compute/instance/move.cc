@@ -1,7 +1,8 @@
 #include "commands/compute/instance/move.h"
 
-#include "commands/compute/helpers/lookups.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
+#include "commands/kit/wait_operation.h"
 #include "framework/clierrors.h"
 #include "reqbuild/legacyflags/checks.h"
 #include "reqbuild/legacyflags/key_value_flag_set.h"
@@ -20,10 +21,10 @@ using sdk::services::compute::InstanceService;
 
 namespace {
 
-void BindCommon(common::Arg& arg, commands::cmdhelpers::Syncer& syncer, cli::FlagSet& fs) {
+void BindCommon(kit::Arg& arg, commands::kit::Syncer& syncer, cli::FlagSet& fs) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
 }
 
 }  // namespace
@@ -39,14 +40,14 @@ errs::Result<framework::FlagsLoad> MoveRunner::BindFlags(cli::FlagSet& fs,
 errs::Result<framework::Value> MoveRunner::Run(const framework::Context& ctx,
                                                framework::Dependencies* deps,
                                                const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!id.ok()) return id.error();
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();
   std::string folder_id = folder_id_;
   if (!folder_name_.empty()) {
-    auto resolved = helpers::ResolveNameInCloud<sdk::services::resourcemanager::FolderService>(
+    auto resolved = kit::ResolveNameInCloud<sdk::services::resourcemanager::FolderService>(
         run, folder_name_, run.Profile().rozuz_id);
     if (!resolved.ok()) return resolved.error();
     folder_id = *resolved;
@@ -56,7 +57,7 @@ errs::Result<framework::Value> MoveRunner::Run(const framework::Context& ctx,
   request.set_destination_folder_id(folder_id);
   auto op = InstanceClient(*sdk).Call<InstanceService::Move>(run.call_ctx(), request);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 void DiskPlacementChange::BindFlags(flags::keyvalue::FlagSet& fs) {
@@ -71,7 +72,7 @@ void DiskPlacementChange::BindFlags(flags::keyvalue::FlagSet& fs) {
   });
 }
 
-errs::Result<v1::DiskPlacementPolicyChange> DiskPlacementChange::Parse(common::Run& run) const {
+errs::Result<v1::DiskPlacementPolicyChange> DiskPlacementChange::Parse(kit::Run& run) const {
   const int given = (Changed("disk-name") ? 1 : 0) + (Changed("disk-id") ? 1 : 0);
   if (given != 1) {
     return framework::Newf("exactly one of %s should be set", "'disk-name' or 'disk-id'");
@@ -81,7 +82,7 @@ errs::Result<v1::DiskPlacementPolicyChange> DiskPlacementChange::Parse(common::R
   v1::DiskPlacementPolicyChange change;
   change.set_disk_id(disk_id);
   if (Changed("disk-name")) {
-    auto resolved = helpers::ResolveNameInFolder<DiskService>(run, disk_name, run.FolderID());
+    auto resolved = kit::ResolveNameInFolder<DiskService>(run, disk_name, run.FolderID());
     if (!resolved.ok()) return resolved.error();
     change.set_disk_id(*resolved);
   }
@@ -92,7 +93,7 @@ errs::Result<v1::DiskPlacementPolicyChange> DiskPlacementChange::Parse(common::R
   }
   if (Changed("disk-placement-group-name")) {
     auto resolved =
-        helpers::ResolveNameInFolder<DiskPlacementGroupService>(run, group_name, run.FolderID());
+        kit::ResolveNameInFolder<DiskPlacementGroupService>(run, group_name, run.FolderID());
     if (!resolved.ok()) return resolved.error();
     v1::DiskPlacementPolicy policy;
     policy.set_placement_group_id(*resolved);
@@ -122,7 +123,7 @@ errs::Result<framework::FlagsLoad> RelocateRunner::BindFlags(cli::FlagSet& fs,
 errs::Result<framework::Value> RelocateRunner::Run(const framework::Context& ctx,
                                                    framework::Dependencies* deps,
                                                    const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!id.ok()) return id.error();
   v1::RelocateInstanceRequest request;
@@ -137,7 +138,7 @@ errs::Result<framework::Value> RelocateRunner::Run(const framework::Context& ctx
   if (!sdk.ok()) return sdk.error();
   std::string boot_group_id = boot_group_id_;
   if (!boot_group_name_.empty()) {
-    auto resolved = helpers::ResolveNameInFolder<DiskPlacementGroupService>(run, boot_group_name_,
+    auto resolved = kit::ResolveNameInFolder<DiskPlacementGroupService>(run, boot_group_name_,
                                                                             run.FolderID());
     if (!resolved.ok()) return resolved.error();
     boot_group_id = *resolved;
@@ -153,7 +154,7 @@ errs::Result<framework::Value> RelocateRunner::Run(const framework::Context& ctx
   }
   auto op = InstanceClient(*sdk).Call<InstanceService::Relocate>(run.call_ctx(), request);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::instance

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/resource_arg.h"
+#include "commands/kit/resource_arg.h"
 #include "commands/compute/create/collectors.h"
 #include "commands/compute/create/network_spec.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"
 
 namespace tq::commands::compute::instance {
 
-class MoveRunner final : public helpers::RunnerBase {
+class MoveRunner final : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -24,8 +24,8 @@ class MoveRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   std::string folder_id_;
   std::string folder_name_;
 };
@@ -37,7 +37,7 @@ class DiskPlacementChange final : public create::PropertyElement {
   // Exactly one of disk-id and disk-name ("exactly one of 'disk-name' or 'disk-id' should be
   // set"); names resolved in the profile's folder, a group name winning over a group ID.
   lib::errors::Result<tarvon::rozuz::compute::v1::DiskPlacementPolicyChange> Parse(
-      common::Run& run) const;
+      kit::Run& run) const;
 
   std::string disk_id;
   std::string disk_name;
@@ -48,7 +48,7 @@ class DiskPlacementChange final : public create::PropertyElement {
 
 using DiskPlacementChanges = create::ListCollector<DiskPlacementChange>;
 
-class RelocateRunner final : public helpers::RunnerBase {
+class RelocateRunner final : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -57,8 +57,8 @@ class RelocateRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   std::string zone_id_;
   std::string boot_group_id_;
   std::string boot_group_name_;

@@ -1,8 +1,9 @@
 #include "commands/compute/instance/simple_verbs.h"
 
-#include "commands/common/verb_shapes.h"
-#include "commands/compute/helpers/lookups.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/kit/verb_shapes.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
+#include "commands/kit/wait_operation.h"
 #include "lib/errors/panic.h"
 
 namespace tq::commands::compute::instance {
@@ -12,20 +13,20 @@ using sdk::services::compute::InstanceClient;
 using sdk::services::compute::InstanceService;
 namespace errs = lib::errors;
 
-helpers::ResourceSpec InstanceSpec() {
-  return helpers::ResourceSpec{"instance", "Instance id.", "Instance name.", "instance_id",
+kit::ResourceSpec InstanceSpec() {
+  return kit::ResourceSpec{"instance", "Instance id.", "Instance name.", "instance_id",
                                helpers::InstanceLookup()};
 }
 
 namespace {
 
-void BindInstanceArg(common::Arg& arg, cli::FlagSet& fs) {
+void BindInstanceArg(kit::Arg& arg, cli::FlagSet& fs) {
   arg.Bind(fs, "instance", "Instance id.", "Instance name.");
 }
 
-void BindAsync(commands::cmdhelpers::Syncer& syncer, cli::FlagSet& fs) {
-  fs.BoolVarP(syncer.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+void BindAsync(commands::kit::Syncer& syncer, cli::FlagSet& fs) {
+  fs.BoolVarP(syncer.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
 }
 
 }  // namespace
@@ -41,13 +42,13 @@ errs::Result<framework::FlagsLoad> GetRunner::BindFlags(cli::FlagSet& fs,
 errs::Result<framework::Value> GetRunner::Run(const framework::Context& ctx,
                                               framework::Dependencies* deps,
                                               const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto ids = arg_.ResolveMany(run, args, helpers::InstanceLookup());
   if (!ids.ok()) return ids.error();
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();
   InstanceClient client(*sdk);
-  return common::GetMany<v1::Instance>(
+  return kit::GetMany<v1::Instance>(
       *ids, [&](const std::string& id) -> errs::Result<v1::Instance> {
         v1::GetInstanceRequest request;
         request.set_instance_id(id);
@@ -66,7 +67,7 @@ errs::Result<framework::FlagsLoad> SerialOutputRunner::BindFlags(cli::FlagSet& f
 errs::Result<framework::Value> SerialOutputRunner::Run(const framework::Context& ctx,
                                                        framework::Dependencies* deps,
                                                        const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!id.ok()) return id.error();
   auto sdk = run.SDK();
@@ -77,7 +78,7 @@ errs::Result<framework::Value> SerialOutputRunner::Run(const framework::Context&
   auto output =
       InstanceClient(*sdk).Call<InstanceService::GetSerialPortOutput>(run.call_ctx(), request);
   if (!output.ok()) return output.error();
-  return framework::Value(common::MessageResult(*output));
+  return framework::Value(kit::MessageResult(*output));
 }
 
 errs::Result<framework::FlagsLoad> LifecycleRunner::BindFlags(cli::FlagSet& fs,
@@ -90,7 +91,7 @@ errs::Result<framework::FlagsLoad> LifecycleRunner::BindFlags(cli::FlagSet& fs,
 errs::Result<framework::Value> LifecycleRunner::Run(const framework::Context& ctx,
                                                     framework::Dependencies* deps,
                                                     const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!id.ok()) return id.error();
   auto sdk = run.SDK();
@@ -101,7 +102,7 @@ errs::Result<framework::Value> LifecycleRunner::Run(const framework::Context& ct
     request.set_instance_id(*id);
     auto op = client.Call<Row>(run.call_ctx(), request);
     if (!op.ok()) return op.error();
-    return helpers::WaitOperation(run, syncer_.Async(), *op);
+    return kit::WaitOperation(run, syncer_.Async(), *op);
   };
   if (mode_ == "stop") return send(InstanceService::Stop(), v1::StopInstanceRequest());
   if (mode_ == "start") return send(InstanceService::Start(), v1::StartInstanceRequest());

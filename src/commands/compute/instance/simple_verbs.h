@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/resource_arg.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_arg.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 #include "sdk/services/compute/compute.h"
 
 namespace tq::commands::compute::instance {
 
 // kind "instance", "Instance id." / "Instance name.", instance_id, the instance lookups.
-helpers::ResourceSpec InstanceSpec();
+kit::ResourceSpec InstanceSpec();
 
-using ListRunner = helpers::ListRunner<sdk::services::compute::InstanceService>;
-using DeleteRunner = helpers::DeleteRunner<sdk::services::compute::InstanceService>;
-using LabelsRunner = helpers::LabelsRunner<sdk::services::compute::InstanceService>;
-using OperationsRunner = helpers::ListOperationsRunner<sdk::services::compute::InstanceService>;
+using ListRunner = kit::ListRunner<sdk::services::compute::InstanceService>;
+using DeleteRunner = kit::DeleteRunner<sdk::services::compute::InstanceService>;
+using LabelsRunner = kit::LabelsRunner<sdk::services::compute::InstanceService>;
+using OperationsRunner = kit::ListOperationsRunner<sdk::services::compute::InstanceService>;
 
 // get: the standard get shape, with view FULL under --full.
-class GetRunner final : public helpers::RunnerBase {
+class GetRunner final : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -33,12 +33,12 @@ class GetRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  common::Arg arg_;
+  kit::Arg arg_;
   bool full_ = false;
 };
 
 // get-serial-port-output: GetSerialPortOutput of --port (default 1).
-class SerialOutputRunner final : public helpers::RunnerBase {
+class SerialOutputRunner final : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -47,13 +47,13 @@ class SerialOutputRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  common::Arg arg_;
+  kit::Arg arg_;
   int64_t port_ = 1;
 };
 
 // stop, start, restart and simulate-maintenance-event, by `mode`; another mode stops the process
 // with "unknown instance action".
-class LifecycleRunner final : public helpers::RunnerBase {
+class LifecycleRunner final : public kit::RunnerBase {
  public:
   explicit LifecycleRunner(std::string mode) : mode_(std::move(mode)) {}
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
@@ -63,8 +63,8 @@ class LifecycleRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
  private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   std::string mode_;
 };
 

@@ -16,9 +16,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace testing;  // NOLINT
 
-class InstanceVerbsTest : public common::testing::CommandTest {
+class InstanceVerbsTest : public kit::testing::CommandTest {
  protected:
-  common::testing::RunOutcome Instance(std::vector<std::string> args) {
+  kit::testing::RunOutcome Instance(std::vector<std::string> args) {
     args.insert(args.begin(), "instance");
     return Run(Command(), args);
   }
