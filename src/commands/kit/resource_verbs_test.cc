@@ -28,20 +28,11 @@ ResourceSpec Spec() {
 }
 
 framework::CommandPtr Group() {
-  auto leaf = [](std::string use, std::shared_ptr<framework::BindRunner> runner) {
-    auto c = std::make_shared<framework::Command>();
-    c->use = std::move(use);
-    c->bind_runner = std::move(runner);
-    return c;
-  };
-  auto group = std::make_shared<framework::Command>();
-  group->use = "placement-group";
-  group->sub_commands = {
-      leaf("get", std::make_shared<GetRunner<PlacementGroupService>>(Spec())),
-      leaf("list", std::make_shared<ListRunner<PlacementGroupService>>()),
-      leaf("add-labels", std::make_shared<LabelsRunner<PlacementGroupService>>(Spec(), false)),
-  };
-  return group;
+  using S = PlacementGroupService;
+  return kit::Group("placement-group", {}, "",
+                    {GetVerb<S>({.use = "get", .positional = Positional::kAny}, Spec()),
+                     ListVerb<S>({.use = "list"}),
+                     LabelsVerb<S>({.use = "add-labels"}, Spec(), false)});
 }
 
 v1::PlacementGroup NewGroup(const std::string& id, const std::string& name) {

@@ -23,7 +23,8 @@ bool DoneWithEmptyResponse(const sdk::operation::Operation& op) {
 }  // namespace
 
 errs::Result<framework::Value> WaitOperation(Run& run, bool async,
-                                             sdk::operation::Operation& op) {
+                                             sdk::operation::Operation& op,
+                                             const WaitPolicy& policy) {
   if (async) return framework::Value(MessageResult(op.Proto()));
 
   Syncer syncer;
@@ -35,7 +36,9 @@ errs::Result<framework::Value> WaitOperation(Run& run, bool async,
       return framework::NewOperationError(
           errs::Errorf("operation (id=%s) failed: %w", op.ID(), status), op.ID());
     }
-    if (!run.ctx().Done() && DoneWithEmptyResponse(op)) return framework::Value();
+    if (policy.done_with_empty_succeeds && !run.ctx().Done() && DoneWithEmptyResponse(op)) {
+      return framework::Value();
+    }
     return framework::NewOperationError(waited.error(), op.ID());
   }
   const auto* result = std::any_cast<framework::OperationResult>(&*waited);

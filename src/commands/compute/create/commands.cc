@@ -9,7 +9,7 @@
 
 namespace tq::commands::compute::create {
 
-instance::ExternalRunners InstanceRunners() {
+kit::ExternalRunners InstanceRunners() {
   return {
       {"create", [] { return std::make_shared<CreateRunner>(); }},
       {"create-with-container", [] { return std::make_shared<CreateWithContainerRunner>(); }},

@@ -7,7 +7,6 @@
 #include "reqbuild/legacyflags/checks.h"
 #include "reqbuild/legacyflags/key_value_flag_set.h"
 #include "sdk/services/compute/compute.h"
-#include "sdk/services/resourcemanager/resourcemanager.h"
 
 namespace tq::commands::compute::instance {
 
@@ -28,37 +27,6 @@ void BindCommon(kit::Arg& arg, commands::kit::Syncer& syncer, cli::FlagSet& fs) 
 }
 
 }  // namespace
-
-errs::Result<framework::FlagsLoad> MoveRunner::BindFlags(cli::FlagSet& fs,
-                                                         framework::Dependencies*) {
-  BindCommon(arg_, syncer_, fs);
-  fs.StringVarP(&folder_id_, "destination-folder-id", "", "", "Destination folder id.");
-  fs.StringVarP(&folder_name_, "destination-folder-name", "", "", "Destination folder name.");
-  return framework::FlagsLoad();
-}
-
-errs::Result<framework::Value> MoveRunner::Run(const framework::Context& ctx,
-                                               framework::Dependencies* deps,
-                                               const std::vector<std::string>& args) {
-  kit::Run run(ctx, deps);
-  auto id = arg_.Resolve(run, args, helpers::InstanceLookup());
-  if (!id.ok()) return id.error();
-  auto sdk = run.SDK();
-  if (!sdk.ok()) return sdk.error();
-  std::string folder_id = folder_id_;
-  if (!folder_name_.empty()) {
-    auto resolved = kit::ResolveNameInCloud<sdk::services::resourcemanager::FolderService>(
-        run, folder_name_, run.Profile().rozuz_id);
-    if (!resolved.ok()) return resolved.error();
-    folder_id = *resolved;
-  }
-  v1::MoveInstanceRequest request;
-  request.set_instance_id(*id);
-  request.set_destination_folder_id(folder_id);
-  auto op = InstanceClient(*sdk).Call<InstanceService::Move>(run.call_ctx(), request);
-  if (!op.ok()) return op.error();
-  return kit::WaitOperation(run, syncer_.Async(), *op);
-}
 
 void DiskPlacementChange::BindFlags(flags::keyvalue::FlagSet& fs) {
   BindTracked(fs, [this](flags::keyvalue::FlagSet& set) {

@@ -1,4 +1,4 @@
-// move (to another folder) and relocate (to another zone, with new interfaces and disk placements).
+// relocate (to another zone, with new interfaces and disk placements).
 #pragma once
 
 #include <cstdint>
@@ -14,21 +14,6 @@
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"
 
 namespace tq::commands::compute::instance {
-
-class MoveRunner final : public kit::RunnerBase {
- public:
-  lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
-                                                      framework::Dependencies* deps) override;
-  lib::errors::Result<framework::Value> Run(const framework::Context& ctx,
-                                            framework::Dependencies* deps,
-                                            const std::vector<std::string>& args) override;
-
- private:
-  commands::kit::Syncer syncer_;
-  kit::Arg arg_;
-  std::string folder_id_;
-  std::string folder_name_;
-};
 
 // One occurrence of --secondary-disk-placement.
 class DiskPlacementChange final : public create::PropertyElement {
