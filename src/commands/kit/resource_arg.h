@@ -29,11 +29,27 @@ struct Lookup {
 // chain, or a gRPC code of INVALID_ARGUMENT, NOT_FOUND, PERMISSION_DENIED or UNAVAILABLE.
 bool IgnorableResolutionError(const lib::errors::Error& err);
 
+// The narrower miss rule of the families that count only NOT_FOUND (and the resolvers'
+// ErrNotFound) as "not found".
+bool NotFoundOnly(const lib::errors::Error& err);
+
+// What a positional value does when the profile has no folder.
+enum class NoFolder {
+  // Looked up as an ID only; that lookup's result, failure included, is the answer.
+  kIdOnly,
+  // The name lookup counts as a miss; the ID lookup decides as with a folder.
+  kNameMisses,
+};
+
 struct ArgPolicy {
   // Which lookup failures of a positional value count as "not found".
   std::function<bool(const lib::errors::Error&)> ignorable = IgnorableResolutionError;
   // Run the ID and the name lookup of a positional value as two tasks at once.
   bool concurrent = true;
+  NoFolder no_folder = NoFolder::kIdOnly;
+  // The flag names, also in the messages ("--id", "--name").
+  std::string id_flag = "id";
+  std::string name_flag = "name";
 };
 
 struct Arg {
@@ -42,8 +58,8 @@ struct Arg {
   std::string name;  // --name
   ArgPolicy policy;
 
-  // Stores `kind`, clears the values and registers --id and --name (no short letters, empty
-  // defaults) with the two helps ("Instance id.", "Instance name.").
+  // Stores `kind`, clears the values and registers the policy's --id and --name (no short
+  // letters, empty defaults) with the two helps ("Instance id.", "Instance name.").
   void Bind(cli::FlagSet& fs, std::string_view kind_word, std::string_view id_help,
             std::string_view name_help);
 
