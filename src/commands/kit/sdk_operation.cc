@@ -2,6 +2,8 @@
 
 namespace tq::commands::kit {
 
+namespace errs = lib::errors;
+
 framework::Value SdkOperation::Metadata() const {
   auto md = std::make_shared<framework::OperationMetadata>();
   md->id = op_->ID();
@@ -15,15 +17,34 @@ framework::Value SdkOperation::Metadata() const {
   return std::shared_ptr<const framework::OperationMetadata>(md);
 }
 
-lib::errors::Error SdkOperation::Wait(const framework::Context& ctx) {
+errs::Error SdkOperation::Wait(const framework::Context& ctx) {
   // The run's context ends the polling through the call context.
   auto [call_ctx, cancel] = call_ctx_.WithCancel();
   auto link = ctx.OnDone(cancel);
-  auto response = op_->Wait(call_ctx);
+  errs::Error err;
+  if (kind_ == nullptr || last_.done()) {
+    auto response = op_->Wait(call_ctx);
+    last_ = op_->Proto();
+    if (!response.ok()) err = response.error();
+  } else if (auto finished = sdk::operation::PollUntilDone(call_ctx, ID(), kind_->poll,
+                                                           sdk::operation::DefaultInterval());
+             !finished.ok()) {
+    err = finished.error();
+  } else {
+    last_ = *finished;
+    if (errs::Error status = sdk::operation::OperationError(last_)) {
+      err = errs::Errorf("operation (id=%s) failed: %w", ID(), status);
+    } else if (auto done = sdk::operation::Operation::New(std::move(*finished), kind_);
+               !done.ok()) {
+      err = done.error();
+    } else {
+      *op_ = std::move(*done);
+      err = op_->Err();
+    }
+  }
   link.reset();
   cancel();
-  if (!response.ok()) return response.error();
-  return {};
+  return err;
 }
 
 framework::Value SdkOperation::Result() const {

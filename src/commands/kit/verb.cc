@@ -85,6 +85,8 @@ errs::Result<std::string> Call::Resolve() const {
   return arg_.Resolve(run, args, verb_.ref->lookup);
 }
 
+const WaitPolicy& Call::wait_policy() const { return verb_.wait; }
+
 errs::Result<framework::Value> Call::Wait(sdk::operation::Operation& op) const {
   return WaitOperation(run, async_, op, verb_.wait);
 }

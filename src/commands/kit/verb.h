@@ -145,12 +145,13 @@ class Call {
   bool async() const { return async_; }
   int64_t limit() const { return limit_; }
   const Verb& verb() const { return verb_; }
+  const WaitPolicy& wait_policy() const;
 
   // Waits for `op` in the verb's wait policy, or returns it at once under --async.
   lib::errors::Result<framework::Value> Wait(sdk::operation::Operation& op) const;
   template <class M, class R>
   lib::errors::Result<framework::Value> Wait(sdk::operation::TypedOperation<M, R>& op) const {
-    return Wait(op.Abstract());
+    return WaitOperation(run, async_, op, wait_policy());
   }
 
   // The related resource of the PairRows named `prefix`: the name resolved through `Service`'s
