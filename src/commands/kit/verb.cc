@@ -5,6 +5,7 @@
 #include "commands/kit/syncer.h"
 #include "flags/stringmap/stringmap.h"
 #include "lib/errors/panic.h"
+#include "reqbuild/legacyflags/checks.h"
 #include "schema/pool.h"
 
 namespace tq::commands::kit {
@@ -37,6 +38,16 @@ const std::map<std::string, std::string>& Flags::Map(std::string_view name) cons
 }
 
 bool Flags::Changed(std::string_view name) const { return fs_ != nullptr && fs_->Changed(name); }
+
+errs::Error Flags::ExactlyOne(const std::vector<std::string>& names) const {
+  return reqbuild::legacyflags::ExactlyOneFlagChanged(*fs_, names);
+}
+errs::Error Flags::AtMostOne(const std::vector<std::string>& names) const {
+  return reqbuild::legacyflags::MaxOneFlagChanged(*fs_, names);
+}
+errs::Error Flags::AllOf(const std::vector<std::string>& names) const {
+  return reqbuild::legacyflags::AllFlagsChanged(*fs_, names);
+}
 
 void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
   fs_ = &fs;
@@ -189,6 +200,10 @@ class OwningVerbRunner final : public framework::BindRunner {
 };
 
 }  // namespace
+
+std::shared_ptr<framework::BindRunner> RunnerOf(Verb verb) {
+  return std::make_shared<OwningVerbRunner>(std::move(verb));
+}
 
 framework::CommandPtr Leaf(const Verb& verb) {
   auto cmd = std::make_shared<framework::Command>();

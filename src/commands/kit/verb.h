@@ -90,6 +90,11 @@ class Flags {
   }
   // The flag was given on the command line.
   bool Changed(std::string_view name) const;
+  // Constraints over the given flags, with the texts of the older-style checks ("exactly one of
+  // '--a' or '--b' should be set, but nothing is set", ...).
+  lib::errors::Error ExactlyOne(const std::vector<std::string>& names) const;
+  lib::errors::Error AtMostOne(const std::vector<std::string>& names) const;
+  lib::errors::Error AllOf(const std::vector<std::string>& names) const;
 
   // Registers the rows over `fs`, each with its default.
   void Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows);
@@ -232,6 +237,8 @@ class RunnerBase : public framework::BindRunner {
 
 // The command of one verb row.
 framework::CommandPtr Leaf(const Verb& verb);
+// The runner of a row whose texts live elsewhere (a group of another folder).
+std::shared_ptr<framework::BindRunner> RunnerOf(Verb verb);
 // A group of verb rows in their order.
 framework::CommandPtr Group(std::string use, std::vector<std::string> aliases,
                             std::string short_help, const std::vector<Verb>& verbs);
