@@ -48,6 +48,10 @@ errs::Error Flags::AtMostOne(const std::vector<std::string>& names) const {
 errs::Error Flags::AllOf(const std::vector<std::string>& names) const {
   return reqbuild::legacyflags::AllFlagsChanged(*fs_, names);
 }
+errs::Result<google::protobuf::FieldMask> Flags::Mask(
+    const reqbuild::legacyflags::FlagToPath& table, const pb::MessageLite& request) const {
+  return reqbuild::legacyflags::NewMaskFlagSet(fs_).UpdateMaskFromFlags(table, request);
+}
 
 void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
   fs_ = &fs;

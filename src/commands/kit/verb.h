@@ -32,6 +32,7 @@
 #include "commands/kit/wait_operation.h"
 #include "framework/command.h"
 #include "framework/value.h"
+#include "reqbuild/legacyflags/mask_flag_set.h"
 #include "lib/errors/result.h"
 #include "sdk/services/client.h"
 
@@ -95,6 +96,11 @@ class Flags {
   lib::errors::Error ExactlyOne(const std::vector<std::string>& names) const;
   lib::errors::Error AtMostOne(const std::vector<std::string>& names) const;
   lib::errors::Error AllOf(const std::vector<std::string>& names) const;
+  // The update mask of the given flags by `table` (flag -> path of `request`'s type), with the
+  // older-style texts ("no fields to update", "tq internal error: ...").
+  lib::errors::Result<google::protobuf::FieldMask> Mask(
+      const reqbuild::legacyflags::FlagToPath& table,
+      const google::protobuf::MessageLite& request) const;
 
   // Registers the rows over `fs`, each with its default.
   void Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows);

@@ -18,11 +18,11 @@ kit::ExternalRunners InstanceRunners() {
       {"detach-disk", [] { return kit::RunnerOf(DiskVerb(false)); }},
       {"attach-filesystem", [] { return kit::RunnerOf(FilesystemVerb(true)); }},
       {"detach-filesystem", [] { return kit::RunnerOf(FilesystemVerb(false)); }},
-      {"update-network-interface", [] { return std::make_shared<InterfaceRunner>("update"); }},
-      {"attach-network-interface", [] { return std::make_shared<InterfaceRunner>("attach"); }},
-      {"detach-network-interface", [] { return std::make_shared<InterfaceRunner>("detach"); }},
-      {"add-one-to-one-nat", [] { return std::make_shared<NatRunner>(false); }},
-      {"remove-one-to-one-nat", [] { return std::make_shared<NatRunner>(true); }},
+      {"update-network-interface", [] { return kit::RunnerOf(InterfaceVerb("update")); }},
+      {"attach-network-interface", [] { return kit::RunnerOf(InterfaceVerb("attach")); }},
+      {"detach-network-interface", [] { return kit::RunnerOf(InterfaceVerb("detach")); }},
+      {"add-one-to-one-nat", [] { return kit::RunnerOf(NatVerb(false)); }},
+      {"remove-one-to-one-nat", [] { return kit::RunnerOf(NatVerb(true)); }},
   };
 }
 

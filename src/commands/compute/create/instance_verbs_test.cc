@@ -17,12 +17,18 @@ namespace compute_v1 = tarvon::rozuz::compute::v1;
 using testing::DoneOperation;
 using testing::RunCommand;
 
-// The attach and detach verbs are rows; their runners by mode word.
+// The attach, detach and interface verbs are rows; their runners by mode word.
 std::shared_ptr<framework::BindRunner> DiskRunner(const std::string& mode) {
   return kit::RunnerOf(DiskVerb(mode == "attach"));
 }
 std::shared_ptr<framework::BindRunner> FilesystemRunner(const std::string& mode) {
   return kit::RunnerOf(FilesystemVerb(mode == "attach"));
+}
+std::shared_ptr<framework::BindRunner> InterfaceRunner(const std::string& mode) {
+  return kit::RunnerOf(InterfaceVerb(mode));
+}
+std::shared_ptr<framework::BindRunner> NatRunner(bool remove) {
+  return kit::RunnerOf(NatVerb(remove));
 }
 
 constexpr char kService[] = "tarvon.rozuz.compute.v1.InstanceService.";
