@@ -81,6 +81,11 @@ void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
         slot.value = row.make();
         flag = fs.VarPF(slot.value, row.name, row.shorthand, row.help);
         break;
+      case FlagKind::kComposite:
+        slot.collector = row.collector();
+        reqbuild::legacyflags::KeyValueFlagSetVar(fs, slot.collector.get(), row.name, row.help);
+        flag = fs.Lookup(row.name);
+        break;
     }
     if (row.hidden && flag != nullptr) flag->hidden = true;
     if (row.file_ext) fs.SetAnnotation(row.name, cli::kAnnotationFilenameExt, {});

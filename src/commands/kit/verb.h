@@ -32,6 +32,7 @@
 #include "commands/kit/wait_operation.h"
 #include "framework/command.h"
 #include "framework/value.h"
+#include "reqbuild/legacyflags/key_value_flag_set.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
 #include "lib/errors/result.h"
 #include "sdk/services/client.h"
@@ -51,7 +52,9 @@ struct ResourceSpec {
 // How many positional arguments the parser accepts.
 enum class Positional { kAny, kNone, kAtMostOne };
 
-enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue };
+// kComposite: a PROPERTY=VALUE flag whose occurrences a collector keeps (compute/create's
+// ListCollector and Holder).
+enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue, kComposite };
 
 // One flag of a verb. Defaults are text: "true" for a bool, "1" for an int64.
 struct FlagRow {
@@ -61,11 +64,22 @@ struct FlagRow {
   std::string def = {};
   // kValue: the value of one binding (a composite or enum value of the command's own type).
   std::function<std::shared_ptr<cli::Value>()> make = {};
+  // kComposite: the collector of one binding.
+  std::function<std::shared_ptr<reqbuild::legacyflags::KeyValueCallback>()> collector = {};
   std::string shorthand = {};
   bool hidden = false;
   // Completes as a file name of any extension.
   bool file_ext = false;
 };
+
+// The row of a composite flag kept by a collector of type C.
+template <class C>
+FlagRow CompositeRow(std::string name, std::string help) {
+  return {.name = std::move(name),
+          .kind = FlagKind::kComposite,
+          .help = std::move(help),
+          .collector = [] { return std::make_shared<C>(); }};
+}
 
 // The two rows of a related resource named by id or by name: --<prefix>-id, --<prefix>-name.
 std::vector<FlagRow> PairRows(const std::string& prefix, const std::string& id_help,
@@ -88,6 +102,13 @@ class Flags {
     auto* v = dynamic_cast<V*>(Find(name, FlagKind::kValue).value.get());
     if (v == nullptr) Mismatch(name);
     return *v;
+  }
+  // The collector of a composite row.
+  template <class C>
+  const C& Composite(std::string_view name) const {
+    auto* c = dynamic_cast<const C*>(Find(name, FlagKind::kComposite).collector.get());
+    if (c == nullptr) Mismatch(name);
+    return *c;
   }
   // The flag was given on the command line.
   bool Changed(std::string_view name) const;
@@ -114,6 +135,7 @@ class Flags {
     std::vector<std::string> list;
     std::map<std::string, std::string> map;
     std::shared_ptr<cli::Value> value;
+    std::shared_ptr<reqbuild::legacyflags::KeyValueCallback> collector;
   };
   const Slot& Find(std::string_view name, FlagKind kind) const;
   [[noreturn]] static void Mismatch(std::string_view name);

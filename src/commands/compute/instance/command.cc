@@ -1,8 +1,9 @@
 #include "commands/compute/instance/command.h"
 
 #include "commands/compute/helpers/instance_lookup.h"
+#include "commands/compute/create/network_spec.h"
 #include "commands/compute/helpers/metadata_files.h"
-#include "commands/compute/instance/move.h"
+#include "commands/compute/instance/disk_placement.h"
 #include "commands/compute/instance/update.h"
 #include "commands/kit/resource_verbs.h"
 #include "sdk/services/compute/compute.h"
@@ -158,6 +159,53 @@ Verb Move() {
           }};
 }
 
+// relocate: to another zone, with new network interfaces and disk placements.
+Verb Relocate() {
+  return {
+      .use = One("relocate", "[Global Flags...]"),
+      .short_help = "Relocate the specified virtual machine instance to the zone",
+      .ref = InstanceSpec(),
+      .async = true,
+      .flags = {{"destination-zone-id", FlagKind::kString, "The zone to relocate to."},
+                kit::CompositeRow<create::NetworkInterfaces>(
+                    "network-interface", "Reconfigure network interface of the instance."),
+                {"boot-disk-placement-group-id", FlagKind::kString,
+                 "Placement group to move boot disk to."},
+                {"boot-disk-placement-group-name", FlagKind::kString,
+                 "Placement group to move boot disk to."},
+                {"boot-disk-placement-group-partition", FlagKind::kInt64,
+                 "Placement group partition."},
+                kit::CompositeRow<DiskPlacementChanges>(
+                    "secondary-disk-placement", "Target placement policies for secondary disks.")},
+      .run = [](Call& c) -> lib::errors::Result<framework::Value> {
+        v1::RelocateInstanceRequest request;
+        request.set_instance_id(c.id());
+        request.set_destination_zone_id(c.flags.String("destination-zone-id"));
+        for (const auto& network :
+             c.flags.Composite<create::NetworkInterfaces>("network-interface").items()) {
+          auto spec = network->Parse(c.run);
+          if (!spec.ok()) return spec.error();
+          *request.add_network_interface_specs() = std::move(*spec);
+        }
+        if (auto sdk = c.run.SDK(); !sdk.ok()) return sdk.error();
+        auto group = c.Related<sdk::services::compute::DiskPlacementGroupService>(
+            "boot-disk-placement-group", kit::NameScope::kFolder);
+        if (!group.ok()) return group.error();
+        if (!group->empty()) {
+          request.mutable_boot_disk_placement()->set_placement_group_id(*group);
+          request.mutable_boot_disk_placement()->set_placement_group_partition(
+              c.flags.Int("boot-disk-placement-group-partition"));
+        }
+        for (const auto& placement :
+             c.flags.Composite<DiskPlacementChanges>("secondary-disk-placement").items()) {
+          auto change = placement->Parse(c.run);
+          if (!change.ok()) return change.error();
+          *request.add_secondary_disk_placements() = std::move(*change);
+        }
+        return c.On<S>().SendAndWait<S::Relocate>(request);
+      }};
+}
+
 }  // namespace
 
 framework::CommandPtr Command(const kit::ExternalRunners& external) {
@@ -232,9 +280,7 @@ framework::CommandPtr Command(const kit::ExternalRunners& external) {
                   "Remove one-to-one NAT to the specified network interface of virtual machine "
                   "instance"),
           Move(),
-          {.use = One("relocate", "[Global Flags...]"),
-           .short_help = "Relocate the specified virtual machine instance to the zone",
-           .runner = Make<RelocateRunner>()},
+          Relocate(),
           kit::ListChildrenVerb<S>({.use = flags("list-operations"),
                                     .short_help = "List operations for the specified instance"},
                                    InstanceSpec()),
