@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/common/binary_info.h"
+#include "commands/builtin/binary_info.h"
 
 namespace tq::app {
 
@@ -25,7 +25,7 @@ struct ConstantParams {
   std::string home_config_path;
   std::string update_source_base_url;
   std::string default_region;
-  std::optional<commands::common::BinaryInfo> binary_info;
+  std::optional<commands::builtin::BinaryInfo> binary_info;
 };
 
 // An independent copy of the row of `type`. Outside "public", an empty version tag becomes the

@@ -1,7 +1,7 @@
 #include "app/public_dependencies.h"
 
 #include "app/version.h"
-#include "commands/common/version_command.h"
+#include "commands/builtin/version_command.h"
 
 namespace tq::app {
 
@@ -30,8 +30,8 @@ deps::RunEnv ToRunEnv(Environment& env) {
     r.build.override_zone = b.override_zone;
   }
   r.build.base_version = version::kBaseVersion;
-  r.build.os = commands::common::BuildOS();
-  r.build.arch = commands::common::BuildArch();
+  r.build.os = commands::builtin::BuildOS();
+  r.build.arch = commands::builtin::BuildArch();
   return r;
 }
 

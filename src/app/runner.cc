@@ -10,12 +10,13 @@
 #include "app/routing.h"
 #include "app/seams.h"
 #include "app/version.h"
-#include "commands/common/completion_command.h"
-#include "commands/common/components_command.h"
-#include "commands/common/shell_init.h"
-#include "commands/common/version_command.h"
+#include "commands/builtin/completion_command.h"
+#include "commands/builtin/components_command.h"
+#include "commands/builtin/shell_init.h"
+#include "commands/builtin/version_command.h"
 #include "commands/compute/package.h"
 #include "commands/generated/register.h"
+#include "commands/kit/run_services.h"
 #include "commands/roots/public_tq.h"
 #include "config/global_params.h"
 #include "config/public_load.h"
@@ -149,8 +150,8 @@ void LogCommandStart(PublicDependencies& deps, Environment& env,
   deps.Logger()->Debug(
       "Starting " + name,
       {lib::errors::Field::String("version", build.version_tag),
-       lib::errors::Field::String("os", commands::common::BuildOS()),
-       lib::errors::Field::String("arch", commands::common::BuildArch()),
+       lib::errors::Field::String("os", commands::builtin::BuildOS()),
+       lib::errors::Field::String("arch", commands::builtin::BuildArch()),
        lib::errors::Field::String(
            "current-time", lib::gofmt::FormatTime(lib::gofmt::InLocal(env.clock->Now().Wall()),
                                                   "2006-01-02 15:04:05.999999 -0700 MST"))});
@@ -317,30 +318,30 @@ TreeBuilder PublicTreeBuilder() {
     fixed.want_root = env.reached_roots;
     std::shared_ptr<ConstantParams> build = env.build_parameters;
     fixed.version = [build]() -> std::shared_ptr<framework::BindRunner> {
-      commands::common::BinaryInfo info =
+      commands::builtin::BinaryInfo info =
           build && build->binary_info ? *build->binary_info : version::BuildInfo();
-      return std::make_shared<commands::common::Version>(info, build ? build->bin_name : "tq",
-                                                         commands::common::BuildOS(),
-                                                         commands::common::BuildArch());
+      return std::make_shared<commands::builtin::Version>(info, build ? build->bin_name : "tq",
+                                                         commands::builtin::BuildOS(),
+                                                         commands::builtin::BuildArch());
     };
     const std::string bin_name = build ? build->bin_name : "tq";
     fixed.completion =
         [bin_name](framework::Command* root) -> std::shared_ptr<framework::BindRunner> {
-      return std::make_shared<commands::common::Completion>(root, bin_name);
+      return std::make_shared<commands::builtin::Completion>(root, bin_name);
     };
-    fixed.shell_init = [bin_name] { return commands::common::ShellInitCMD(bin_name); };
+    fixed.shell_init = [bin_name] { return commands::builtin::ShellInitCMD(bin_name); };
     fixed.components = [build, bin_name](framework::Command* root) {
-      commands::common::ComponentsParams p;
+      commands::builtin::ComponentsParams p;
       p.info = build && build->binary_info ? *build->binary_info : version::BuildInfo();
       p.bin_name = bin_name;
       const std::string fallback = build ? build->update_source_base_url : "";
       p.update_source = [fallback](framework::Dependencies* d) {
-        auto* real = dynamic_cast<deps::PublicDependencies*>(d);
-        return real != nullptr ? real->UpdateSource() : fallback;
+        commands::kit::RunServices* run = commands::kit::ServicesOf(d);
+        return run != nullptr ? run->UpdateSource() : fallback;
       };
-      p.os = commands::common::BuildOS();
-      p.arch = commands::common::BuildArch();
-      return commands::common::ComponentsCMD(root, p);
+      p.os = commands::builtin::BuildOS();
+      p.arch = commands::builtin::BuildArch();
+      return commands::builtin::ComponentsCMD(root, p);
     };
     return commands::roots::NewPublicTQ(deps, fixed);
   };

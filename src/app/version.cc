@@ -57,8 +57,8 @@ lib::semver::Version Semantic() {
   return *parsed;
 }
 
-commands::common::BinaryInfo BuildInfo() {
-  return commands::common::BinaryInfo{Semantic(), {TQ_GIT_BRANCH, TQ_GIT_REVISION, TQ_BUILD_DATE}};
+commands::builtin::BinaryInfo BuildInfo() {
+  return commands::builtin::BinaryInfo{Semantic(), {TQ_GIT_BRANCH, TQ_GIT_REVISION, TQ_BUILD_DATE}};
 }
 
 }  // namespace tq::app::version

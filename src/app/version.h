@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/common/binary_info.h"
+#include "commands/builtin/binary_info.h"
 #include "lib/semver/semver.h"
 
 namespace tq::app::version {
@@ -22,7 +22,7 @@ std::string String();
 
 // The build information of this build: Semantic() and the texts TQ_GIT_BRANCH,
 // TQ_GIT_REVISION and TQ_BUILD_DATE (empty unless the build sets them).
-commands::common::BinaryInfo BuildInfo();
+commands::builtin::BinaryInfo BuildInfo();
 
 // String() parsed; a text that does not parse stops the process.
 lib::semver::Version Semantic();

@@ -448,4 +448,9 @@ void HandleError(PublicDependencies& deps, const Error& err) {
   deps.Stderr().flush();
 }
 
+const config::V2Profile& PublicDependencies::Profile() const {
+  static const config::V2Profile kEmpty;
+  return active_ ? *active_ : kEmpty;
+}
+
 }  // namespace tq::deps

@@ -16,6 +16,7 @@
 #include "config/extensions.h"
 #include "config/global_params.h"
 #include "config/resolved_config.h"
+#include "commands/kit/run_services.h"
 #include "config/v2_spec.h"
 #include "deps/credential_chain.h"
 #include "deps/metadata.h"
@@ -54,7 +55,10 @@ sdk::Context InitializeContext(const sdk::Context& parent, const config::V2Profi
 // "failed to initialize SDK: <text>", unwrapping to `err`.
 lib::errors::Error SDKInitError(const lib::errors::Error& err);
 
-class PublicDependencies final : public framework::Dependencies {
+// It is also the commands' seam to the run (commands/kit/run_services.h, an interface over the
+// layers below this one).
+class PublicDependencies final : public framework::Dependencies,
+                                 public commands::kit::RunServices {
  public:
   // Never fails; see InitError. `env`'s stream slots must outlive the container.
   static std::unique_ptr<PublicDependencies> New(const config::GlobalParams& params, RunEnv env,
@@ -63,7 +67,7 @@ class PublicDependencies final : public framework::Dependencies {
 
   // The SDK, built on the first request under a lock; a failed build is remembered and
   // returned to every later request as "failed to initialize SDK: %v".
-  lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDK();
+  lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDK() override;
   // A new SDK; on failure the earlier state stays.
   lib::errors::Result<std::shared_ptr<sdk::Sdk>> RebuildSDK();
 
@@ -72,7 +76,7 @@ class PublicDependencies final : public framework::Dependencies {
 
   const framework::Context& Context() const { return ctx_; }
   // The context of calls: it carries the run's call metadata.
-  const sdk::Context& CallContext() const { return call_ctx_; }
+  const sdk::Context& CallContext() const override { return call_ctx_; }
   // Closes the trace log, flushes the logger and shuts the SDK's connections down; failures
   // are joined.
   lib::errors::Error Shutdown(const framework::Context& ctx);
@@ -86,12 +90,15 @@ class PublicDependencies final : public framework::Dependencies {
   std::string ActiveProfileName() const;
   const config::GlobalParams& Params() const { return params_; }
   const std::optional<config::V2Profile>& ActiveProfile() const { return active_; }
+  // The active profile; an empty one when the run has none.
+  const config::V2Profile& Profile() const override;
+  void LogInfo(std::string_view message) override { logger_.Info(message); }
   config::ResolvedConfig ResolvedConfig() const;
   // The run's x-client-trace-id.
   const std::string& TraceID() const { return trace_id_; }
   // The open trace file's path; empty without one.
   std::string LogFilePath() const;
-  const lib::log::Logger& RunLogger() const { return logger_; }
+  const lib::log::Logger& RunLogger() const override { return logger_; }
   bool Debug() const { return active_ && (active_->debug || active_->debug_grpc); }
   bool DebugGRPC() const { return active_ && active_->debug_grpc; }
   const RunEnv& Env() const { return env_; }
@@ -100,12 +107,13 @@ class PublicDependencies final : public framework::Dependencies {
   const std::string& ConfigPath() const { return params_.config_path; }
   // The loaded configuration; absent after a failed set-up.
   const std::optional<config::V2ConfigFileSpec>& ConfigMap() const { return spec_; }
-  const std::string& HomeDir() const { return env_.home_dir; }
-  std::istream* Stdin() const { return env_.in; }
+  const std::string& HomeDir() const override { return env_.home_dir; }
+  std::istream* Stdin() const override { return env_.in; }
+  int StdinFd() const override { return 0; }
   std::shared_ptr<lib::fs::File> LogFile() const;
   std::string TraceLogPath() const { return active_ ? active_->trace_log_path : ""; }
   std::string TracingEndpoint() const { return ""; }
-  std::string UpdateSource() const { return active_ ? active_->update_source : ""; }
+  std::string UpdateSource() const override { return active_ ? active_->update_source : ""; }
   bool UserDisabledUpdate() const { return active_ && active_->user_disabled_update; }
   bool AutoPromptActive() const { return params_.auto_prompt_active; }
   // The profile signs in through an internal federation, or names the "mdb" region.
@@ -113,7 +121,7 @@ class PublicDependencies final : public framework::Dependencies {
   // The profile's extension blocks; "failed to configure config extensions" over a failure.
   lib::errors::Result<config::V2ExtensionMap> ExtensionMap() const;
   // Fills the request's empty scope ids from the profile and the metadata look-ups.
-  void Propagate(const sdk::Context& ctx, google::protobuf::Message* request);
+  void Propagate(const sdk::Context& ctx, google::protobuf::Message* request) override;
   // The cloud id, looked up once when the profile has none.
   lib::errors::Result<std::string> ResolveRozuzID(const sdk::Context& ctx);
 

@@ -1,6 +1,7 @@
 // What a generated runner needs of the run beyond the framework's container: the SDK, the
 // call context, the scope fill-in, the active folder and standard input. The program's
-// container answers through an adapter; tests hand in a container that implements RunEnv.
+// container answers through an adapter over its seam (kit::RunServices); tests hand in a
+// container that implements RunEnv.
 #pragma once
 
 #include <google/protobuf/message.h>

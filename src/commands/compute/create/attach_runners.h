@@ -1,57 +1,14 @@
-// attach-disk, detach-disk, attach-filesystem and detach-filesystem of an existing instance:
-// two runner types, each made twice with a fixed mode word.
+// attach-disk, detach-disk, attach-filesystem and detach-filesystem of an existing instance, as
+// verb rows (their texts are the instance group's).
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "cli/flag_set.h"
-#include "commands/common/resource_arg.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/verb.h"
 
 namespace tq::commands::compute::create {
 
-// mode is "attach" or "detach".
-class DiskRunner final : public helpers::RunnerBase {
- public:
-  explicit DiskRunner(std::string mode) : mode_(std::move(mode)) {}
-  lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
-                                                      framework::Dependencies* deps) override;
-  lib::errors::Result<framework::Value> Run(const framework::Context& ctx,
-                                            framework::Dependencies* deps,
-                                            const std::vector<std::string>& args) override;
-
- private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
-  cli::FlagSet* fs_ = nullptr;
-  std::string mode_;
-  std::string disk_id_;
-  std::string disk_name_;
-  std::string device_name_;
-  std::string disk_mode_;
-  bool auto_delete_ = false;
-};
-
-class FilesystemRunner final : public helpers::RunnerBase {
- public:
-  explicit FilesystemRunner(std::string mode) : mode_(std::move(mode)) {}
-  lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
-                                                      framework::Dependencies* deps) override;
-  lib::errors::Result<framework::Value> Run(const framework::Context& ctx,
-                                            framework::Dependencies* deps,
-                                            const std::vector<std::string>& args) override;
-
- private:
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
-  cli::FlagSet* fs_ = nullptr;
-  std::string mode_;
-  std::string filesystem_id_;
-  std::string filesystem_name_;
-  std::string device_name_;
-  std::string access_mode_;
-};
+// attach-disk (attach true) or detach-disk.
+kit::Verb DiskVerb(bool attach);
+// attach-filesystem (attach true) or detach-filesystem.
+kit::Verb FilesystemVerb(bool attach);
 
 }  // namespace tq::commands::compute::create

@@ -9,20 +9,20 @@
 
 namespace tq::commands::compute::create {
 
-instance::ExternalRunners InstanceRunners() {
+kit::ExternalRunners InstanceRunners() {
   return {
       {"create", [] { return std::make_shared<CreateRunner>(); }},
       {"create-with-container", [] { return std::make_shared<CreateWithContainerRunner>(); }},
       {"update-container", [] { return std::make_shared<UpdateContainerRunner>(); }},
-      {"attach-disk", [] { return std::make_shared<DiskRunner>("attach"); }},
-      {"detach-disk", [] { return std::make_shared<DiskRunner>("detach"); }},
-      {"attach-filesystem", [] { return std::make_shared<FilesystemRunner>("attach"); }},
-      {"detach-filesystem", [] { return std::make_shared<FilesystemRunner>("detach"); }},
-      {"update-network-interface", [] { return std::make_shared<InterfaceRunner>("update"); }},
-      {"attach-network-interface", [] { return std::make_shared<InterfaceRunner>("attach"); }},
-      {"detach-network-interface", [] { return std::make_shared<InterfaceRunner>("detach"); }},
-      {"add-one-to-one-nat", [] { return std::make_shared<NatRunner>(false); }},
-      {"remove-one-to-one-nat", [] { return std::make_shared<NatRunner>(true); }},
+      {"attach-disk", [] { return kit::RunnerOf(DiskVerb(true)); }},
+      {"detach-disk", [] { return kit::RunnerOf(DiskVerb(false)); }},
+      {"attach-filesystem", [] { return kit::RunnerOf(FilesystemVerb(true)); }},
+      {"detach-filesystem", [] { return kit::RunnerOf(FilesystemVerb(false)); }},
+      {"update-network-interface", [] { return kit::RunnerOf(InterfaceVerb("update")); }},
+      {"attach-network-interface", [] { return kit::RunnerOf(InterfaceVerb("attach")); }},
+      {"detach-network-interface", [] { return kit::RunnerOf(InterfaceVerb("detach")); }},
+      {"add-one-to-one-nat", [] { return kit::RunnerOf(NatVerb(false)); }},
+      {"remove-one-to-one-nat", [] { return kit::RunnerOf(NatVerb(true)); }},
   };
 }
 

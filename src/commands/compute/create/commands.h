@@ -4,11 +4,11 @@
 // detach-network-interface, add-one-to-one-nat and remove-one-to-one-nat.
 #pragma once
 
-#include "commands/compute/instance/command.h"
+#include "commands/kit/verb.h"
 
 namespace tq::commands::compute::create {
 
 // Every factory makes a fresh runner.
-instance::ExternalRunners InstanceRunners();
+kit::ExternalRunners InstanceRunners();
 
 }  // namespace tq::commands::compute::create

@@ -1,4 +1,5 @@
 #include "commands/compute/create/commands.h"
+#include "commands/compute/instance/command.h"
 
 #include <gtest/gtest.h>
 

@@ -178,7 +178,7 @@ std::pair<std::vector<Volume>, std::vector<VolumeMount>> ContainerFlags::Volumes
   return {std::move(volumes), std::move(mounts)};
 }
 
-errors::Result<ContainerSpec> ContainerFlags::Declaration(common::Run& run,
+errors::Result<ContainerSpec> ContainerFlags::Declaration(kit::Run& run,
                                                           const std::string& instance_name) const {
   auto env = ParseContainerEnv(run.deps()->Filesystem(), container_env, container_env_file);
   if (!env.ok()) return env.error();
@@ -200,7 +200,7 @@ errors::Result<ContainerSpec> ContainerFlags::Declaration(common::Run& run,
   return spec;
 }
 
-errors::Result<std::string> ContainerFlags::Spec(common::Run& run,
+errors::Result<std::string> ContainerFlags::Spec(kit::Run& run,
                                                  const std::string& instance_name) const {
   auto spec = Declaration(run, instance_name);
   if (!spec.ok()) return spec.error();
@@ -217,7 +217,7 @@ bool ContainerFlagsUsedWithFileConfig(const cli::FlagSet& fs) {
   return static_cast<int>(container) + static_cast<int>(compose) + static_cast<int>(coi) > 1;
 }
 
-errors::Error ValidateCOIDisk(common::Run& run, const std::string& disk_id) {
+errors::Error ValidateCOIDisk(kit::Run& run, const std::string& disk_id) {
   if (disk_id.empty()) return nullptr;
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();

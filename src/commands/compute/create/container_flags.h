@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/flag_set.h"
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "commands/compute/create/collectors.h"
 #include "commands/compute/create/container_declaration.h"
 #include "lib/errors/result.h"
@@ -49,10 +49,10 @@ class ContainerFlags {
   void Bind(cli::FlagSet& fs);
 
   // The declaration of one container named --container-name, else `instance_name`.
-  lib::errors::Result<ContainerSpec> Declaration(common::Run& run,
+  lib::errors::Result<ContainerSpec> Declaration(kit::Run& run,
                                                  const std::string& instance_name) const;
   // Its YAML text.
-  lib::errors::Result<std::string> Spec(common::Run& run, const std::string& instance_name) const;
+  lib::errors::Result<std::string> Spec(kit::Run& run, const std::string& instance_name) const;
   // The tmpfs volumes then the host-path volumes, each list sorted by name.
   std::pair<std::vector<Volume>, std::vector<VolumeMount>> Volumes() const;
   // An empty --container-restart-policy passes; an unknown word is a client error.
@@ -89,6 +89,6 @@ bool ContainerFlagsUsedWithFileConfig(const cli::FlagSet& fs);
 
 // Passes an empty id, and a disk made from an image of a container-optimised family; otherwise
 // the client error "not created with Docker container optimized image". Calls fail unchanged.
-lib::errors::Error ValidateCOIDisk(common::Run& run, const std::string& disk_id);
+lib::errors::Error ValidateCOIDisk(kit::Run& run, const std::string& disk_id);
 
 }  // namespace tq::commands::compute::create

@@ -2,8 +2,9 @@
 
 #include <map>
 
-#include "commands/compute/helpers/lookups.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
+#include "commands/kit/wait_operation.h"
 #include "framework/clierrors.h"
 #include "lib/errors/client_error.h"
 #include "reqbuild/legacyflags/checks.h"
@@ -62,7 +63,7 @@ errors::Result<framework::Value> CreateWithContainerRunner::Run(
   }
   if (auto err = container_.ValidatePolicy()) return err;
 
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto& files = run.deps()->Filesystem();
   if (!container_.docker_compose_file.empty()) {
     auto text = files.ReadFile(container_.docker_compose_file);
@@ -98,8 +99,8 @@ errors::Result<framework::FlagsLoad> UpdateContainerRunner::BindFlags(cli::FlagS
                                                                       framework::Dependencies*) {
   fs_ = &fs;
   arg_.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
   container_.Bind(fs);
   fs.BoolVarP(&clear_container_args_, "clear-container-args", "", false,
               "Removes the list of arguments from container declaration.");
@@ -129,7 +130,7 @@ errors::Error UpdateContainerRunner::Validate() const {
 }
 
 errors::Result<std::vector<ContainerEnv>> UpdateContainerRunner::MergeEnv(
-    common::Run& run, const Container& container) const {
+    kit::Run& run, const Container& container) const {
   auto added = ParseContainerEnv(run.deps()->Filesystem(), container_.container_env,
                                  container_.container_env_file);
   if (!added.ok()) return added.error();
@@ -167,7 +168,7 @@ std::pair<std::vector<Volume>, std::vector<VolumeMount>> UpdateContainerRunner::
   return out;
 }
 
-errors::Result<ContainerSpec> UpdateContainerRunner::MergeSpec(common::Run& run,
+errors::Result<ContainerSpec> UpdateContainerRunner::MergeSpec(kit::Run& run,
                                                                const std::string& current) const {
   auto decoded = DecodeDeclaration(current);
   if (!decoded.ok()) return decoded.error();
@@ -226,7 +227,7 @@ errors::Result<framework::Value> UpdateContainerRunner::Run(const framework::Con
   if (!any) return framework::Newf("no fields to update");
   if (auto err = Validate()) return err;
 
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto instance_id = arg_.Resolve(run, args, helpers::InstanceLookup());
   if (!instance_id.ok()) return instance_id.error();
   auto sdk = run.SDK();
@@ -288,7 +289,7 @@ errors::Result<framework::Value> UpdateContainerRunner::Run(const framework::Con
   }
   auto op = client.Call<svc::InstanceService::UpdateMetadata>(run.call_ctx(), req);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::create

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/resource_arg.h"
+#include "commands/kit/resource_arg.h"
 #include "commands/compute/create/container_flags.h"
 #include "commands/compute/create/create_runner.h"
 
@@ -24,7 +24,7 @@ class CreateWithContainerRunner final : public CreateRunner {
   ContainerFlags container_;
 };
 
-class UpdateContainerRunner final : public helpers::RunnerBase {
+class UpdateContainerRunner final : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -33,18 +33,18 @@ class UpdateContainerRunner final : public helpers::RunnerBase {
                                             const std::vector<std::string>& args) override;
 
   // The current declaration text with the given container flags applied.
-  lib::errors::Result<ContainerSpec> MergeSpec(common::Run& run, const std::string& current) const;
+  lib::errors::Result<ContainerSpec> MergeSpec(kit::Run& run, const std::string& current) const;
 
  private:
   lib::errors::Error Validate() const;
-  lib::errors::Result<std::vector<ContainerEnv>> MergeEnv(common::Run& run,
+  lib::errors::Result<std::vector<ContainerEnv>> MergeEnv(kit::Run& run,
                                                           const Container& container) const;
   std::pair<std::vector<Volume>, std::vector<VolumeMount>> MergeVolumes(
       const ContainerSpec& spec) const;
   bool Changed(std::string_view name) const { return fs_->Changed(name); }
 
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   ContainerFlags container_;
   bool clear_container_args_ = false;

@@ -3,9 +3,9 @@
 #include "cli/flag.h"
 #include "commands/compute/create/container_flags.h"
 #include "commands/compute/helpers/compute_name.h"
-#include "commands/compute/helpers/lookups.h"
+#include "commands/kit/lookups.h"
 #include "commands/compute/helpers/metadata_files.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/kit/wait_operation.h"
 #include "commands/compute/helpers/zone.h"
 #include "flags/stringmap/stringmap.h"
 #include "framework/clierrors.h"
@@ -57,7 +57,7 @@ std::string DefaultPlatform(const std::string& region, bool gpus) {
 errors::Result<framework::FlagsLoad> CreateRunner::BindFlags(cli::FlagSet& fs,
                                                              framework::Dependencies* deps) {
   fs_ = &fs;
-  if (auto services = common::ServicesOf(deps)) region_ = services->ActiveProfile().region;
+  if (auto services = kit::ServicesOf(deps)) region_ = services->Profile().region;
   const std::string platform = DefaultPlatform(region_, false);
 
   fs.StringVarP(&name_, "name", "", "", "A name of the instance.");
@@ -150,20 +150,20 @@ errors::Result<framework::FlagsLoad> CreateRunner::BindFlags(cli::FlagSet& fs,
   fs.StringVarP(&image_folder_id_, "image-folder-id", "", "",
                 "The folder ID against which all image and image family references will be "
                 "resolved.");
-  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
   return framework::FlagsLoad();
 }
 
 errors::Result<framework::Value> CreateRunner::Run(const framework::Context& ctx,
                                                    framework::Dependencies* deps,
                                                    const std::vector<std::string>& args) {
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   return RunWith(run, args, kDefaultImageFamily, kDefaultImageFolder);
 }
 
 errors::Result<std::map<std::string, std::string>> CreateRunner::ParseMetadata(
-    common::Run& run) const {
+    kit::Run& run) const {
   auto metadata = helpers::JoinMetadata(run, metadata_, metadata_files_);
   if (!metadata.ok()) return metadata.error();
   if (ssh_key_file_.empty()) return metadata;
@@ -182,7 +182,7 @@ errors::Result<std::map<std::string, std::string>> CreateRunner::ParseMetadata(
 }
 
 errors::Result<compute_v1::AttachedDiskSpec> CreateRunner::BootDisk(
-    common::Run& run, const std::string& image_family, const std::string& image_folder) {
+    kit::Run& run, const std::string& image_family, const std::string& image_folder) {
   if (const auto& elem = create_boot_disk_.parsed()) {
     auto spec = elem->Parse(run, image_folder_id_, true);
     if (!spec.ok()) return errors::Errorf("flag --create-boot-disk: %w", spec.error());
@@ -208,7 +208,7 @@ errors::Result<compute_v1::AttachedDiskSpec> CreateRunner::BootDisk(
 }
 
 errors::Result<std::vector<compute_v1::NetworkInterfaceSpec>> CreateRunner::DeduceNetworkInterface(
-    common::Run& run, const std::string& zone) const {
+    kit::Run& run, const std::string& zone) const {
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();
   const std::string& folder = run.FolderID();
@@ -247,7 +247,7 @@ errors::Result<std::vector<compute_v1::NetworkInterfaceSpec>> CreateRunner::Dedu
   return std::vector<compute_v1::NetworkInterfaceSpec>{std::move(spec)};
 }
 
-errors::Result<framework::Value> CreateRunner::RunWith(common::Run& run,
+errors::Result<framework::Value> CreateRunner::RunWith(kit::Run& run,
                                                        const std::vector<std::string>& args,
                                                        const std::string& image_family,
                                                        const std::string& image_folder) {
@@ -328,7 +328,7 @@ errors::Result<framework::Value> CreateRunner::RunWith(common::Run& run,
   return Create(run, std::move(request));
 }
 
-errors::Result<framework::Value> CreateRunner::Create(common::Run& run,
+errors::Result<framework::Value> CreateRunner::Create(kit::Run& run,
                                                       compute_v1::CreateInstanceRequest request) {
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();
@@ -348,7 +348,7 @@ errors::Result<framework::Value> CreateRunner::Create(common::Run& run,
 
   std::string service_account = service_account_id_;
   if (!service_account_name_.empty()) {
-    auto id = helpers::ResolveNameInFolder<sdk::services::iam::ServiceAccountService>(
+    auto id = kit::ResolveNameInFolder<sdk::services::iam::ServiceAccountService>(
         run, service_account_name_, run.FolderID());
     if (!id.ok()) return id.error();
     service_account = *id;
@@ -407,7 +407,7 @@ errors::Result<framework::Value> CreateRunner::Create(common::Run& run,
 
   auto op = svc::InstanceClient(*sdk).Call<svc::InstanceService::Create>(run.call_ctx(), request);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::create

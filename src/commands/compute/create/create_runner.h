@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cli/flag_set.h"
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "commands/compute/create/disk_spec.h"
 #include "commands/compute/create/network_spec.h"
 #include "commands/compute/helpers/property_holders.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"
 #include "tarvon/rozuz/compute/v1/maintenance.pb.h"
 
@@ -33,7 +33,7 @@ std::string DefaultUserData(const std::string& key);
 // "gpu-standard-v1".
 std::string DefaultPlatform(const std::string& region, bool gpus);
 
-class CreateRunner : public helpers::RunnerBase {
+class CreateRunner : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -44,20 +44,20 @@ class CreateRunner : public helpers::RunnerBase {
 
  protected:
   // Checks the flags, builds every part of the request and creates the instance.
-  lib::errors::Result<framework::Value> RunWith(common::Run& run,
+  lib::errors::Result<framework::Value> RunWith(kit::Run& run,
                                                 const std::vector<std::string>& args,
                                                 const std::string& image_family,
                                                 const std::string& image_folder);
   // --metadata, then the files of --metadata-from-file, then --ssh-key.
-  lib::errors::Result<std::map<std::string, std::string>> ParseMetadata(common::Run& run) const;
-  lib::errors::Result<compute_v1::AttachedDiskSpec> BootDisk(common::Run& run,
+  lib::errors::Result<std::map<std::string, std::string>> ParseMetadata(kit::Run& run) const;
+  lib::errors::Result<compute_v1::AttachedDiskSpec> BootDisk(kit::Run& run,
                                                              const std::string& image_family,
                                                              const std::string& image_folder);
   lib::errors::Result<std::vector<compute_v1::NetworkInterfaceSpec>> DeduceNetworkInterface(
-      common::Run& run, const std::string& zone) const;
+      kit::Run& run, const std::string& zone) const;
 
   cli::FlagSet* fs_ = nullptr;
-  commands::cmdhelpers::Syncer syncer_;
+  commands::kit::Syncer syncer_;
   std::string name_;
   std::string description_;
   std::string zone_;
@@ -102,7 +102,7 @@ class CreateRunner : public helpers::RunnerBase {
   std::string region_;
 
  private:
-  lib::errors::Result<framework::Value> Create(common::Run& run,
+  lib::errors::Result<framework::Value> Create(kit::Run& run,
                                                compute_v1::CreateInstanceRequest request);
 };
 

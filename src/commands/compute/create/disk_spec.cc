@@ -1,7 +1,7 @@
 #include "commands/compute/create/disk_spec.h"
 
 #include "commands/compute/helpers/disk_size.h"
-#include "commands/compute/helpers/lookups.h"
+#include "commands/kit/lookups.h"
 #include "lib/errors/client_error.h"
 #include "reqbuild/legacyflags/byte_size_value.h"
 #include "reqbuild/legacyflags/checks.h"
@@ -94,7 +94,7 @@ void CreateDiskSpec::BindFlags(FlagSet& fs) {
 }
 
 errors::Result<compute_v1::AttachedDiskSpec> CreateDiskSpec::Parse(
-    common::Run& run, const std::string& command_image_folder_id, bool auto_delete_default) const {
+    kit::Run& run, const std::string& command_image_folder_id, bool auto_delete_default) const {
   auto given = Given(this);
   if (!coi) {
     for (const auto& group : std::vector<lf::FlagList>{
@@ -128,13 +128,13 @@ errors::Result<compute_v1::AttachedDiskSpec> CreateDiskSpec::Parse(
     disk->set_snapshot_id(snapshot_id);
   } else if (Changed("snapshot-name")) {
     auto id =
-        helpers::ResolveNameInFolder<svc::SnapshotService>(run, snapshot_name, run.FolderID());
+        kit::ResolveNameInFolder<svc::SnapshotService>(run, snapshot_name, run.FolderID());
     if (!id.ok()) return id.error();
     disk->set_snapshot_id(*id);
   } else if (Changed("image-id")) {
     disk->set_image_id(image_id);
   } else if (Changed("image-name")) {
-    auto id = helpers::ResolveNameInFolder<svc::ImageService>(run, image_name, image_folder);
+    auto id = kit::ResolveNameInFolder<svc::ImageService>(run, image_name, image_folder);
     if (!id.ok()) return id.error();
     disk->set_image_id(*id);
   } else if (Changed("image-family")) {
@@ -152,7 +152,7 @@ errors::Result<compute_v1::AttachedDiskSpec> CreateDiskSpec::Parse(
     policy->set_placement_group_id(placement_id);
     policy->set_placement_group_partition(partition);
   } else if (Changed("disk-placement-group-name")) {
-    auto id = helpers::ResolveNameInFolder<svc::DiskPlacementGroupService>(run, placement_name,
+    auto id = kit::ResolveNameInFolder<svc::DiskPlacementGroupService>(run, placement_name,
                                                                            run.FolderID());
     if (!id.ok()) return id.error();
     auto* policy = disk->mutable_disk_placement_policy();
@@ -163,7 +163,7 @@ errors::Result<compute_v1::AttachedDiskSpec> CreateDiskSpec::Parse(
   if (Changed("kms-key-id")) {
     disk->set_kms_key_id(kms_id);
   } else if (Changed("kms-key-name")) {
-    auto id = helpers::ResolveNameInFolder<sdk::services::kms::SymmetricKeyService>(run, kms_name,
+    auto id = kit::ResolveNameInFolder<sdk::services::kms::SymmetricKeyService>(run, kms_name,
                                                                                     run.FolderID());
     if (!id.ok()) return id.error();
     disk->set_kms_key_id(*id);
@@ -179,13 +179,13 @@ void ExistingDiskSpec::BindFlags(FlagSet& fs) {
   });
 }
 
-errors::Result<compute_v1::AttachedDiskSpec> ExistingDiskSpec::Parse(common::Run& run) const {
+errors::Result<compute_v1::AttachedDiskSpec> ExistingDiskSpec::Parse(kit::Run& run) const {
   if (auto err = lf::ExactlyOneFlagChanged(Given(this), {"disk-name", "disk-id"})) return err;
   compute_v1::AttachedDiskSpec spec;
   if (auto err = Apply(&spec)) return err;
   std::string id = disk_id;
   if (Changed("disk-name")) {
-    auto found = helpers::ResolveNameInFolder<svc::DiskService>(run, disk_name, run.FolderID());
+    auto found = kit::ResolveNameInFolder<svc::DiskService>(run, disk_name, run.FolderID());
     if (!found.ok()) return found.error();
     id = *found;
   }
@@ -203,14 +203,14 @@ void LocalDiskSpec::BindFlags(FlagSet& fs) {
   });
 }
 
-errors::Result<compute_v1::AttachedLocalDiskSpec> LocalDiskSpec::Parse(common::Run& run) const {
+errors::Result<compute_v1::AttachedLocalDiskSpec> LocalDiskSpec::Parse(kit::Run& run) const {
   if (size == 0) return errors::ClientErrorf("local disk size must be specified");
   if (auto err = lf::MaxOneFlagChanged(Given(this), {"kms-key-id", "kms-key-name"})) return err;
   compute_v1::AttachedLocalDiskSpec spec;
   spec.set_size(size);
   spec.mutable_physical_local_disk()->set_kms_key_id(kms_id);
   if (!kms_name.empty()) {
-    auto id = helpers::ResolveNameInFolder<sdk::services::kms::SymmetricKeyService>(run, kms_name,
+    auto id = kit::ResolveNameInFolder<sdk::services::kms::SymmetricKeyService>(run, kms_name,
                                                                                     run.FolderID());
     if (!id.ok()) return id.error();
     spec.mutable_physical_local_disk()->set_kms_key_id(*id);
@@ -230,7 +230,7 @@ void FilesystemSpec::BindFlags(FlagSet& fs) {
   });
 }
 
-errors::Result<compute_v1::AttachedFilesystemSpec> FilesystemSpec::Parse(common::Run& run) const {
+errors::Result<compute_v1::AttachedFilesystemSpec> FilesystemSpec::Parse(kit::Run& run) const {
   if (auto err = lf::ExactlyOneFlagChanged(Given(this), {"filesystem-name", "filesystem-id"})) {
     return err;
   }
@@ -245,14 +245,14 @@ errors::Result<compute_v1::AttachedFilesystemSpec> FilesystemSpec::Parse(common:
     return errors::Errorf("value for 'mode' should be on of ('ro', 'rw'), not '%s'", mode);
   }
   if (Changed("filesystem-name")) {
-    auto found = helpers::ResolveNameInFolder<svc::FilesystemService>(run, name, run.FolderID());
+    auto found = kit::ResolveNameInFolder<svc::FilesystemService>(run, name, run.FolderID());
     if (!found.ok()) return found.error();
     spec.set_filesystem_id(*found);
   }
   return spec;
 }
 
-errors::Result<compute_v1::AttachedDiskSpec> DefaultBootDisk(common::Run& run,
+errors::Result<compute_v1::AttachedDiskSpec> DefaultBootDisk(kit::Run& run,
                                                              const std::string& family,
                                                              const std::string& folder_id) {
   auto sdk = run.SDK();
@@ -271,7 +271,7 @@ errors::Result<compute_v1::AttachedDiskSpec> DefaultBootDisk(common::Run& run,
   return spec;
 }
 
-errors::Error SetCreatedDiskSizes(common::Run& run,
+errors::Error SetCreatedDiskSizes(kit::Run& run,
                                   const std::vector<compute_v1::AttachedDiskSpec*>& specs) {
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();

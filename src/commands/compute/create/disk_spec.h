@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "commands/compute/create/collectors.h"
 #include "flags/keyvalue/flag_set.h"
 #include "lib/errors/result.h"
@@ -43,7 +43,7 @@ class CreateDiskSpec final : public DiskCommon {
   void BindFlags(flags::keyvalue::FlagSet& fs);
   // The spec with a disk_spec, names resolved. `image_folder_id` is the command's
   // --image-folder-id; `auto_delete_default` is true for the boot disk.
-  lib::errors::Result<compute_v1::AttachedDiskSpec> Parse(common::Run& run,
+  lib::errors::Result<compute_v1::AttachedDiskSpec> Parse(kit::Run& run,
                                                           const std::string& image_folder_id,
                                                           bool auto_delete_default) const;
 
@@ -69,7 +69,7 @@ class CreateDiskSpec final : public DiskCommon {
 class ExistingDiskSpec final : public DiskCommon {
  public:
   void BindFlags(flags::keyvalue::FlagSet& fs);
-  lib::errors::Result<compute_v1::AttachedDiskSpec> Parse(common::Run& run) const;
+  lib::errors::Result<compute_v1::AttachedDiskSpec> Parse(kit::Run& run) const;
 
   bool coi = false;  // the boot disk must come from a container-optimised image
   std::string disk_id;
@@ -79,7 +79,7 @@ class ExistingDiskSpec final : public DiskCommon {
 class LocalDiskSpec final : public PropertyElement {
  public:
   void BindFlags(flags::keyvalue::FlagSet& fs);
-  lib::errors::Result<compute_v1::AttachedLocalDiskSpec> Parse(common::Run& run) const;
+  lib::errors::Result<compute_v1::AttachedLocalDiskSpec> Parse(kit::Run& run) const;
 
   int64_t size = 0;
   std::string kms_id;
@@ -89,7 +89,7 @@ class LocalDiskSpec final : public PropertyElement {
 class FilesystemSpec final : public PropertyElement {
  public:
   void BindFlags(flags::keyvalue::FlagSet& fs);
-  lib::errors::Result<compute_v1::AttachedFilesystemSpec> Parse(common::Run& run) const;
+  lib::errors::Result<compute_v1::AttachedFilesystemSpec> Parse(kit::Run& run) const;
 
   std::string id;
   std::string name;
@@ -106,13 +106,13 @@ using UseBootDisk = Holder<ExistingDiskSpec>;
 
 // A new read-write boot disk of the region's default type from the newest image of `family` in
 // `folder_id`, deleted with the instance; no name and no size.
-lib::errors::Result<compute_v1::AttachedDiskSpec> DefaultBootDisk(common::Run& run,
+lib::errors::Result<compute_v1::AttachedDiskSpec> DefaultBootDisk(kit::Run& run,
                                                                   const std::string& family,
                                                                   const std::string& folder_id);
 
 // Fills the size of every disk to be created that has none: from its snapshot, its image, or the
 // default disk size. The first failed look-up stops the walk.
-lib::errors::Error SetCreatedDiskSizes(common::Run& run,
+lib::errors::Error SetCreatedDiskSizes(kit::Run& run,
                                        const std::vector<compute_v1::AttachedDiskSpec*>& specs);
 
 }  // namespace tq::commands::compute::create

@@ -17,6 +17,20 @@ namespace compute_v1 = tarvon::rozuz::compute::v1;
 using testing::DoneOperation;
 using testing::RunCommand;
 
+// The attach, detach and interface verbs are rows; their runners by mode word.
+std::shared_ptr<framework::BindRunner> DiskRunner(const std::string& mode) {
+  return kit::RunnerOf(DiskVerb(mode == "attach"));
+}
+std::shared_ptr<framework::BindRunner> FilesystemRunner(const std::string& mode) {
+  return kit::RunnerOf(FilesystemVerb(mode == "attach"));
+}
+std::shared_ptr<framework::BindRunner> InterfaceRunner(const std::string& mode) {
+  return kit::RunnerOf(InterfaceVerb(mode));
+}
+std::shared_ptr<framework::BindRunner> NatRunner(bool remove) {
+  return kit::RunnerOf(NatVerb(remove));
+}
+
 constexpr char kService[] = "tarvon.rozuz.compute.v1.InstanceService.";
 
 class InstanceVerbsTest : public testing::FakeCloudRunTest {
@@ -45,6 +59,10 @@ class InstanceVerbsTest : public testing::FakeCloudRunTest {
   lib::errors::Result<framework::Value> Run(framework::BindRunner&& runner,
                                             const std::vector<std::string>& args) {
     return RunCommand(runner, deps_.get(), args);
+  }
+  lib::errors::Result<framework::Value> Run(const std::shared_ptr<framework::BindRunner>& runner,
+                                            const std::vector<std::string>& args) {
+    return RunCommand(*runner, deps_.get(), args);
   }
 
   // The one request of `rpc`, parsed into T.
@@ -129,8 +147,8 @@ TEST_F(InstanceVerbsTest, AttachDetachRefusals) {
     std::vector<std::string> args;
     std::string message;
   };
-  auto disk = [](const char* m) { return [m] { return std::make_shared<DiskRunner>(m); }; };
-  auto fsr = [](const char* m) { return [m] { return std::make_shared<FilesystemRunner>(m); }; };
+  auto disk = [](const char* m) { return [m] { return DiskRunner(m); }; };
+  auto fsr = [](const char* m) { return [m] { return FilesystemRunner(m); }; };
   std::vector<Case> cases = {
       {disk("attach"),
        {"--id", "i1"},

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "commands/compute/helpers/lookups.h"
+#include "commands/kit/lookups.h"
 #include "lib/csv/csv.h"
 #include "lib/errors/client_error.h"
 #include "lib/gofmt/space.h"
@@ -137,7 +137,7 @@ void Network::BindFlags(flags::keyvalue::FlagSet& fs) {
   });
 }
 
-errors::Result<compute_v1::NetworkInterfaceSpec> Network::Parse(common::Run& run) const {
+errors::Result<compute_v1::NetworkInterfaceSpec> Network::Parse(kit::Run& run) const {
   reqbuild::legacyflags::FlagSet given([this](std::string_view n) { return Changed(n); });
   for (const auto& pair : std::vector<std::vector<std::string>>{{"subnet-id", "subnet-name"},
                                                                 {"address", "ipv4-address"},
@@ -187,7 +187,7 @@ errors::Result<compute_v1::NetworkInterfaceSpec> Network::Parse(common::Run& run
 
   if (Changed("subnet-id")) out.set_subnet_id(subnet_id);
   if (Changed("subnet-name")) {
-    auto id = helpers::ResolveNameInFolder<sdk::services::vpc::SubnetService>(run, subnet_name,
+    auto id = kit::ResolveNameInFolder<sdk::services::vpc::SubnetService>(run, subnet_name,
                                                                               run.FolderID());
     if (!id.ok()) return id.error();
     out.set_subnet_id(*id);

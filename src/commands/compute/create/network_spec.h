@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/value.h"
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "commands/compute/create/collectors.h"
 #include "flags/keyvalue/flag_set.h"
 #include "lib/errors/result.h"
@@ -63,7 +63,7 @@ class Network : public PropertyElement {
   // Registers the ten properties.
   void BindFlags(flags::keyvalue::FlagSet& fs);
   // The interface, resolving a subnet name in the profile's folder.
-  lib::errors::Result<compute_v1::NetworkInterfaceSpec> Parse(common::Run& run) const;
+  lib::errors::Result<compute_v1::NetworkInterfaceSpec> Parse(kit::Run& run) const;
 
   std::string subnet_id;
   std::string subnet_name;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli/flag_set.h"
-#include "commands/common/run_services.h"
+#include "commands/kit/test_run_services.h"
 #include "config/v2_spec.h"
 #include "fakes/fakecloud/fake_cloud.h"
 #include "fakes/fakecloud/reply.h"
@@ -41,36 +41,31 @@ inline std::shared_ptr<sdk::PrefixEndpointsResolver> PlaintextTo(const std::stri
   return std::make_shared<sdk::PrefixEndpointsResolver>(std::move(map));
 }
 
-// A container with its own run services: an SDK over `address` and a profile the test fills.
-class TestDeps final : public framework::BasicDependencies, public common::RunServices {
+// A container with its own seam: an SDK over `address`, built on first use, and a profile the
+// test fills.
+class TestDeps final : public kit::testing::TestRunDependencies {
  public:
   TestDeps(std::string address, std::ostream& out, std::ostream& err, lib::fs::FileSystem& fs,
            lib::clock::Clock& clock)
-      : BasicDependencies(out, err, fs, clock), address_(std::move(address)) {}
+      : TestRunDependencies(out, err, fs, clock), address_(std::move(address)) {
+    call_ctx = sdk::Context::Background().WithTimeout(std::chrono::seconds(60)).first;
+  }
 
   lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDK() override {
-    if (!sdk_) {
+    if (!sdk) {
       auto built =
           sdk::Sdk::Build(CallContext(), {sdk::WithCredentials(sdk::NoCredentials()),
                                           sdk::WithEndpointsResolver(PlaintextTo(address_))});
       if (!built.ok()) return built.error();
-      sdk_ = *built;
+      sdk = *built;
     }
-    return sdk_;
+    return sdk;
   }
-  const config::V2Profile& ActiveProfile() override { return profile; }
-  sdk::Context CallContext() override {
-    return sdk::Context::Background().WithTimeout(std::chrono::seconds(60)).first;
-  }
-  std::string HomeDir() override { return "/home/u"; }
-  void LogInfo(std::string_view message) override { log.push_back(std::string(message)); }
 
-  config::V2Profile profile;
-  std::vector<std::string> log;
+  std::vector<std::string>& log = info_lines;
 
  private:
   std::string address_;
-  std::shared_ptr<sdk::Sdk> sdk_;
 };
 
 // A started fake and a run against it; the profile's folder is "b1gfolder".
@@ -81,7 +76,7 @@ class FakeCloudRunTest : public ::testing::Test {
     ASSERT_TRUE(fake_.Start(&error)) << error;
     deps_ = std::make_unique<TestDeps>(fake_.address(), out_, err_, fs_, clock_);
     deps_->profile.folder_id = "b1gfolder";
-    run_ = std::make_unique<common::Run>(framework::Context::Background(), deps_.get());
+    run_ = std::make_unique<kit::Run>(framework::Context::Background(), deps_.get());
   }
 
   void Script(const std::string& method, const google::protobuf::MessageLite& reply) {
@@ -94,7 +89,7 @@ class FakeCloudRunTest : public ::testing::Test {
   lib::fs::MemFileSystem fs_;
   lib::clock::RealClock clock_;
   std::unique_ptr<TestDeps> deps_;
-  std::unique_ptr<common::Run> run_;
+  std::unique_ptr<kit::Run> run_;
 };
 
 }  // namespace tq::commands::compute::create::testing

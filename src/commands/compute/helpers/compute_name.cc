@@ -1,6 +1,6 @@
 #include "commands/compute/helpers/compute_name.h"
 
-#include "commands/compute/helpers/lookups.h"
+#include "commands/kit/lookups.h"
 #include "lib/errors/panic.h"
 #include "sdk/services/compute/compute.h"
 
@@ -8,7 +8,7 @@ namespace tq::commands::compute::helpers {
 
 namespace svc = sdk::services::compute;
 
-lib::errors::Result<std::string> ResolveComputeName(common::Run& run, const std::string& id,
+lib::errors::Result<std::string> ResolveComputeName(kit::Run& run, const std::string& id,
                                                     const std::string& name,
                                                     std::string_view kind) {
   if (name.empty()) return id;

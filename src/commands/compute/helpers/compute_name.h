@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "lib/errors/result.h"
 
 namespace tq::commands::compute::helpers {
@@ -14,7 +14,7 @@ namespace tq::commands::compute::helpers {
 // the profile's folder by the resolver of `kind` ("placement-group", "host-group", "gpu-cluster",
 // "reserved-instance-pool") and wins over `id`; its failures come back unchanged. Another kind
 // stops the process with "unsupported compute name resolver".
-lib::errors::Result<std::string> ResolveComputeName(common::Run& run, const std::string& id,
+lib::errors::Result<std::string> ResolveComputeName(kit::Run& run, const std::string& id,
                                                     const std::string& name, std::string_view kind);
 
 }  // namespace tq::commands::compute::helpers

@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "commands/common/command_test_util.h"
+#include "commands/kit/command_test_util.h"
 #include "commands/compute/helpers/compute_name.h"
 #include "commands/compute/helpers/disk_size.h"
 #include "commands/compute/helpers/hardware_generation.h"
-#include "commands/compute/helpers/labels.h"
+#include "commands/kit/labels.h"
 #include "commands/compute/helpers/metadata_files.h"
 #include "commands/compute/helpers/zone.h"
 #include "fakes/fakecloud/reply.h"
@@ -23,7 +23,7 @@ using fakes::Reply;
 using ::testing::ElementsAre;
 namespace v1 = tarvon::rozuz::compute::v1;
 
-class HelpersTest : public common::testing::CommandTest {};
+class HelpersTest : public kit::testing::CommandTest {};
 
 TEST_F(HelpersTest, ZoneWithFallbacks) {
   struct Case {
@@ -40,7 +40,7 @@ TEST_F(HelpersTest, ZoneWithFallbacks) {
     deps_.info_lines.clear();
     deps_.profile.override_zone = c.override_zone;
     deps_.profile.compute_default_zone = c.default_zone;
-    common::Run run(framework::Context::Background(), &deps_);
+    kit::Run run(framework::Context::Background(), &deps_);
     EXPECT_EQ(ZoneWithFallbacks(run, c.given), c.want);
     if (c.logged) {
       EXPECT_THAT(deps_.info_lines,
@@ -52,10 +52,10 @@ TEST_F(HelpersTest, ZoneWithFallbacks) {
 }
 
 TEST(LabelsTest, ValidateLooksOnlyAtItsOwnInput) {
-  EXPECT_FALSE(ValidateLabels({{"a", "1"}}, {}, false));
-  EXPECT_FALSE(ValidateLabels({}, {"a"}, true));
-  EXPECT_EQ(ValidateLabels({}, {"a"}, false).Text(), "--labels flag is required");
-  EXPECT_EQ(ValidateLabels({{"a", "1"}}, {}, true).Text(), "--labels flag is required");
+  EXPECT_FALSE(kit::ValidateLabels({{"a", "1"}}, {}, false));
+  EXPECT_FALSE(kit::ValidateLabels({}, {"a"}, true));
+  EXPECT_EQ(kit::ValidateLabels({}, {"a"}, false).Text(), "--labels flag is required");
+  EXPECT_EQ(kit::ValidateLabels({{"a", "1"}}, {}, true).Text(), "--labels flag is required");
 }
 
 TEST(HardwareGenerationTest, Parse) {
@@ -171,7 +171,7 @@ TEST(ExpandEnvTest, ShellForms) {
 }
 
 TEST_F(HelpersTest, ResolveComputeName) {
-  common::Run run(framework::Context::Background(), &deps_);
+  kit::Run run(framework::Context::Background(), &deps_);
   auto id = ResolveComputeName(run, "pg1", "", "placement-group");
   ASSERT_TRUE(id.ok());
   EXPECT_EQ(*id, "pg1");

@@ -119,7 +119,7 @@ errs::Result<std::string> ExpandEnv(std::string_view text, const Lookup& lookup)
 }
 
 errs::Result<std::map<std::string, std::string>> JoinMetadata(
-    common::Run& run, const std::map<std::string, std::string>& metadata,
+    kit::Run& run, const std::map<std::string, std::string>& metadata,
     const std::map<std::string, std::string>& files) {
   std::map<std::string, std::string> out = metadata;
   // The run's environment tells no unset variable from an empty one: both read as unset.

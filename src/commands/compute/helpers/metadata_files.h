@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "lib/errors/result.h"
 
 namespace tq::commands::compute::helpers {
@@ -25,7 +25,7 @@ lib::errors::Result<std::string> ExpandEnv(
 // run's file system, variables from the run's environment), replacing an entry of the same key.
 // A file that cannot be read or expanded: "unable to read file '<path>': <cause>".
 lib::errors::Result<std::map<std::string, std::string>> JoinMetadata(
-    common::Run& run, const std::map<std::string, std::string>& metadata,
+    kit::Run& run, const std::map<std::string, std::string>& metadata,
     const std::map<std::string, std::string>& files);
 
 }  // namespace tq::commands::compute::helpers

@@ -4,7 +4,7 @@
 
 namespace tq::commands::compute::helpers {
 
-std::string ZoneWithFallbacks(common::Run& run, const std::string& zone) {
+std::string ZoneWithFallbacks(kit::Run& run, const std::string& zone) {
   const config::V2Profile& profile = run.Profile();
   if (!profile.override_zone.empty()) {
     if (!zone.empty() && zone != profile.override_zone) {

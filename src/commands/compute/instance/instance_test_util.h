@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/common/command_test_util.h"
+#include "commands/kit/command_test_util.h"
 #include "fakes/fakecloud/reply.h"
 #include "tarvon/rozuz/compute/v1/instance.pb.h"
 #include "tarvon/rozuz/compute/v1/instance_service.pb.h"

@@ -16,9 +16,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using namespace testing;  // NOLINT
 
-class InstanceVerbsTest : public common::testing::CommandTest {
+class InstanceVerbsTest : public kit::testing::CommandTest {
  protected:
-  common::testing::RunOutcome Instance(std::vector<std::string> args) {
+  kit::testing::RunOutcome Instance(std::vector<std::string> args) {
     args.insert(args.begin(), "instance");
     return Run(Command(), args);
   }
@@ -282,6 +282,37 @@ TEST_F(InstanceVerbsTest, FailedOperationReportsItsId) {
               HasSubstr("operation (id=opF) failed: rpc error: code = FailedPrecondition desc = "
                         "not running"));
   EXPECT_EQ(framework::OperationID(out.error), "opF");
+}
+
+TEST_F(InstanceVerbsTest, OperationThatFailsWhilePolledReportsItsStatus) {
+  fakes::OperationPlan plan;
+  plan.operation.set_id("opP");
+  *plan.operation.mutable_metadata() = fakes::PackAny(v1::RestartInstanceMetadata());
+  plan.operation.mutable_error()->set_code(9);
+  plan.operation.mutable_error()->set_message("not running");
+  plan.poll_interval = "0";
+  ASSERT_TRUE(
+      fake_.Script("tarvon.rozuz.compute.v1.InstanceService.Restart", Reply::Operation(plan)));
+  auto out = Instance({"restart", "--id", "i1"});
+  ASSERT_TRUE(out.error);
+  // The operation's own failure, once, not the waiter's wrapping of it.
+  EXPECT_EQ(ErrorText(out.error),
+            "operation (id=opP) failed: rpc error: code = FailedPrecondition desc = not running; "
+            "operation-id: opP");
+  EXPECT_EQ(framework::OperationID(out.error), "opP");
+}
+
+TEST_F(InstanceVerbsTest, PolledOperationDoneWithEmptyPrintsNothing) {
+  // start answers an instance; an operation that ends with Empty instead still succeeded.
+  fakes::OperationPlan plan;
+  plan.operation.set_id("opE");
+  *plan.operation.mutable_metadata() = fakes::PackAny(v1::StartInstanceMetadata());
+  *plan.operation.mutable_response() = fakes::PackAny(google::protobuf::Empty());
+  plan.poll_interval = "0";
+  ASSERT_TRUE(fake_.Script("tarvon.rozuz.compute.v1.InstanceService.Start", Reply::Operation(plan)));
+  auto out = Instance({"start", "--id", "i1"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_TRUE(out.result().empty());
 }
 
 TEST_F(InstanceVerbsTest, SerialPortOutputAsksPortOneByDefault) {

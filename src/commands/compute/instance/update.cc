@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "commands/compute/helpers/compute_name.h"
-#include "commands/compute/helpers/lookups.h"
+#include "commands/compute/helpers/instance_lookup.h"
+#include "commands/kit/lookups.h"
 #include "commands/compute/helpers/metadata_files.h"
-#include "commands/compute/helpers/wait_operation.h"
+#include "commands/kit/wait_operation.h"
 #include "flags/stringmap/stringmap.h"
 #include "framework/clierrors.h"
 #include "reqbuild/legacyflags/byte_size_value.h"
@@ -68,8 +69,8 @@ errs::Result<framework::FlagsLoad> UpdateRunner::BindFlags(cli::FlagSet& fs,
                                                            framework::Dependencies*) {
   fs_ = &fs;
   arg_.Bind(fs, "instance", "Instance id.", "Instance name.");
-  fs.BoolVarP(syncer_.async_target(), commands::cmdhelpers::kAsyncFlag, "", false,
-              commands::cmdhelpers::kAsyncUsage);
+  fs.BoolVarP(syncer_.async_target(), commands::kit::kAsyncFlag, "", false,
+              commands::kit::kAsyncUsage);
   fs.StringVarP(&name_, "new-name", "", "", "A new name of the instance.");
   fs.StringVarP(&description_, "description", "", "",
                 "Specifies a textual description of the instance.");
@@ -148,7 +149,7 @@ errs::Result<framework::Value> UpdateRunner::Run(const framework::Context& ctx,
                                                  const std::vector<std::string>& args) {
   auto paths = Mask();
   if (!paths.ok()) return paths.error();
-  common::Run run(ctx, deps);
+  kit::Run run(ctx, deps);
   auto metadata = helpers::JoinMetadata(run, metadata_, metadata_files_);
   if (!metadata.ok()) return metadata.error();
   auto id = arg_.Resolve(run, args, helpers::InstanceLookup());
@@ -170,7 +171,7 @@ errs::Result<framework::Value> UpdateRunner::Run(const framework::Context& ctx,
 
   std::string service_account_id = service_account_id_;
   if (!service_account_name_.empty()) {
-    auto resolved = helpers::ResolveNameInFolder<sdk::services::iam::ServiceAccountService>(
+    auto resolved = kit::ResolveNameInFolder<sdk::services::iam::ServiceAccountService>(
         run, service_account_name_, run.FolderID());
     if (!resolved.ok()) return resolved.error();
     service_account_id = *resolved;
@@ -262,7 +263,7 @@ errs::Result<framework::Value> UpdateRunner::Run(const framework::Context& ctx,
 
   auto op = client.Call<InstanceService::Update>(run.call_ctx(), request);
   if (!op.ok()) return op.error();
-  return helpers::WaitOperation(run, syncer_.Async(), *op);
+  return kit::WaitOperation(run, syncer_.Async(), *op);
 }
 
 }  // namespace tq::commands::compute::instance

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/resource_arg.h"
+#include "commands/kit/resource_arg.h"
 #include "commands/compute/helpers/property_holders.h"
-#include "commands/compute/helpers/resource_verbs.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/resource_verbs.h"
+#include "commands/kit/syncer.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
 #include "tarvon/rozuz/compute/v1/maintenance.pb.h"
 
@@ -21,7 +21,7 @@ namespace tq::commands::compute::instance {
 // Flag name -> path of UpdateInstanceRequest (empty: the flag's own name); 23 rows.
 const reqbuild::legacyflags::FlagToPath& UpdateMaskTable();
 
-class UpdateRunner final : public helpers::RunnerBase {
+class UpdateRunner final : public kit::RunnerBase {
  public:
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                       framework::Dependencies* deps) override;
@@ -35,8 +35,8 @@ class UpdateRunner final : public helpers::RunnerBase {
   // paths of the metadata options.
   lib::errors::Result<std::vector<std::string>> Mask() const;
 
-  commands::cmdhelpers::Syncer syncer_;
-  common::Arg arg_;
+  commands::kit::Syncer syncer_;
+  kit::Arg arg_;
   cli::FlagSet* fs_ = nullptr;
   std::string name_;
   std::string description_;

@@ -26,7 +26,7 @@ std::vector<std::string> Paths(const google::protobuf::FieldMask& mask) {
   return {mask.paths().begin(), mask.paths().end()};
 }
 
-class InstanceChangeTest : public common::testing::CommandTest {
+class InstanceChangeTest : public kit::testing::CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
@@ -38,7 +38,7 @@ class InstanceChangeTest : public common::testing::CommandTest {
     ASSERT_TRUE(fake_.Script(kUpdateMetadata,
                              DoneOperation(updated, v1::UpdateInstanceMetadataMetadata())));
   }
-  common::testing::RunOutcome Instance(std::vector<std::string> args) {
+  kit::testing::RunOutcome Instance(std::vector<std::string> args) {
     args.insert(args.begin(), "instance");
     return Run(Command(), args);
   }

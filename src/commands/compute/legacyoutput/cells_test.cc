@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "commands/common/results.h"
+#include "commands/kit/results.h"
 #include "commands/compute/legacyoutput/tables.h"
 #include "tarvon/rozuz/compute/v1/disk.pb.h"
 #include "tarvon/rozuz/compute/v1/host_group.pb.h"
@@ -30,7 +30,7 @@ using std::chrono::seconds;
 
 // The pool's form of a typed message, as the commands return it.
 output::MessagePtr Pool(const google::protobuf::MessageLite& m) {
-  return common::MessageResult(m).message();
+  return kit::MessageResult(m).message();
 }
 
 const lib::clock::WallTime kNow{seconds(1'700'000'000)};
@@ -180,7 +180,7 @@ TEST(CellsTest, ManagedStatusAndResourcePath) {
 // Renders `items` through the registry's encoder for their list type.
 template <class T>
 std::string Table(const output::TextEncoderRegistry& tables, const std::vector<T>& items) {
-  output::Result list = common::MessageListResult(items);
+  output::Result list = kit::MessageListResult(items);
   auto enc = tables.Get(list);
   EXPECT_TRUE(enc.ok()) << enc.error();
   if (!enc.ok()) return "";
@@ -192,13 +192,13 @@ std::string Table(const output::TextEncoderRegistry& tables, const std::vector<T
 TEST(ComputeTablesTest, RegistryHoldsListsOnly) {
   auto tables = NewComputeTables(FixedNow());
   v1::Instance instance;
-  EXPECT_FALSE(tables->Get(common::MessageResult(instance)).ok());
-  EXPECT_TRUE(tables->Get(common::MessageListResult(std::vector<v1::Instance>{})).ok());
+  EXPECT_FALSE(tables->Get(kit::MessageResult(instance)).ok());
+  EXPECT_TRUE(tables->Get(kit::MessageListResult(std::vector<v1::Instance>{})).ok());
   v1::GetInstanceSerialPortOutputResponse serial;
   serial.set_contents("boot\r\nlogin: ");
-  auto enc = tables->Get(common::MessageResult(serial));
+  auto enc = tables->Get(kit::MessageResult(serial));
   ASSERT_TRUE(enc.ok());
-  EXPECT_EQ(*(*enc)->Encode(common::MessageResult(serial)), "boot\r\nlogin: ");
+  EXPECT_EQ(*(*enc)->Encode(kit::MessageResult(serial)), "boot\r\nlogin: ");
 }
 
 TEST(ComputeTablesTest, TablesAndLogLines) {
@@ -244,7 +244,7 @@ TEST(ComputeTablesTest, TablesAndLogLines) {
   first.mutable_timestamp()->set_seconds(1709622489);
   first.set_message("created");
   second.set_message("no time");
-  output::Result logs = common::MessageListResult(std::vector<ig::LogRecord>{first, second});
+  output::Result logs = kit::MessageListResult(std::vector<ig::LogRecord>{first, second});
   auto enc = tables->Get(logs);
   ASSERT_TRUE(enc.ok());
   EXPECT_EQ(*(*enc)->Encode(logs), "2024-03-05 07:08:09\tcreated\n\tno time\n");

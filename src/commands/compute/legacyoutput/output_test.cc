@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "commands/common/command_test_util.h"
-#include "commands/common/results.h"
+#include "commands/kit/command_test_util.h"
+#include "commands/kit/results.h"
 #include "commands/compute/legacyoutput/runner.h"
 #include "commands/compute/legacyoutput/tables.h"
 #include "commands/compute/package.h"
@@ -58,8 +58,8 @@ std::string TypeOf(const output::Result& v) { return v.TypeName(); }
 
 TEST(LegacyOutputTest, PreEncodeDecisions) {
   auto tables = NewComputeTables([] { return lib::clock::WallTime(); });
-  output::Result single = common::MessageResult(Web1());
-  output::Result list = common::MessageListResult(std::vector<v1::Instance>{Web1()});
+  output::Result single = kit::MessageResult(Web1());
+  output::Result list = kit::MessageListResult(std::vector<v1::Instance>{Web1()});
   struct Case {
     std::string name;
     output::Result value;
@@ -98,14 +98,14 @@ TEST(LegacyOutputTest, PreEncodeDecisions) {
   EXPECT_NE(json->find("\"folderId\":\"folder1\""), std::string::npos) << *json;
 }
 
-class ComputeOutputTest : public common::testing::CommandTest {
+class ComputeOutputTest : public kit::testing::CommandTest {
  protected:
-  common::testing::RunOutcome Instance(std::vector<std::string> args) {
+  kit::testing::RunOutcome Instance(std::vector<std::string> args) {
     args.insert(args.begin(), "instance");
     return Run(Commands().front(), args);
   }
   // The bytes the recorded result writes in `format`.
-  std::string Print(const common::testing::RunOutcome& run, const std::string& format) {
+  std::string Print(const kit::testing::RunOutcome& run, const std::string& format) {
     const auto* own = run.result().As<output::OutputMarshaler>();
     EXPECT_NE(own, nullptr) << run.result().TypeName();
     if (own == nullptr) return "";
@@ -351,7 +351,7 @@ TEST(ComputeTreeTest, GroupsInOrderWithEveryRunnerWrappedOnce) {
   EXPECT_NE(Commands().front().get(), groups.front().get());
 }
 
-class RootCompatibilityTest : public common::testing::CommandTest {
+class RootCompatibilityTest : public kit::testing::CommandTest {
  protected:
   // "tq <args>" over the compute service root as the program builds it.
   lib::errors::Error RunRoot(std::vector<std::string> args) {

@@ -1,6 +1,6 @@
 #include "commands/compute/legacyoutput/runner.h"
 
-#include "commands/common/run_services.h"
+#include "commands/kit/run_services.h"
 #include "commands/compute/legacyoutput/tables.h"
 #include "lib/errors/sdk_errors.h"
 #include "output/legacy_output.h"
@@ -65,7 +65,7 @@ lib::errors::Result<framework::Value> LegacyOutputRunner::Run(
   if (!out) return value;
   if (out->empty()) return framework::Value();
   std::string jq;
-  if (auto services = common::ServicesOf(deps)) jq = services->ActiveProfile().jq;
+  if (auto services = kit::ServicesOf(deps)) jq = services->Profile().jq;
   return framework::Value(NewLegacyOutput(std::move(*out), std::move(jq), ComputeTables()));
 }
 

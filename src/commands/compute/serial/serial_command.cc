@@ -20,7 +20,7 @@
 #include "lib/errors/errors.h"
 #include "lib/gofmt/sprintf.h"
 #include "lib/log/field.h"
-#include "commands/cmdhelpers/home_file.h"
+#include "commands/kit/home_file.h"
 #include "sdk/discovery.h"
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/resourcemanager/resourcemanager.h"
@@ -240,15 +240,13 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   if (request.port < 1 || request.port > 4) {
     return framework::Newf("port value must be one of 1, 2, 3, 4");
   }
-  std::unique_ptr<ssh::RunDeps> run_ptr = run_deps_ ? run_deps_(deps) : nullptr;
-  if (!run_ptr) return lib::errors::New("the command needs the dependencies of a real run");
-  ssh::RunDeps& run = *run_ptr;
+  kit::Run run(fctx, deps);
   auto sdk_or = run.SDK();
   if (!sdk_or.ok()) return sdk_or.error();
   std::shared_ptr<const sdk::Connector> sdk = *sdk_or;
-  run.Propagate({{"folder_id", &request.folder_id}});
-  const sdk::Context ctx = run.CallContext();
-  lib::log::Logger log = run.Logger();
+  run.PropagateFields({{"folder_id", &request.folder_id}});
+  const sdk::Context ctx = run.call_ctx();
+  lib::log::Logger log = run.services().RunLogger();
   auto notify = [&run](const std::string& text) { run.Stderr() << text << "\n" << std::flush; };
 
   // The instance.
@@ -331,7 +329,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   {
     std::string key_path = request.ssh_key;
     if (key_path.empty() && !ep.oslogin) {
-      auto default_path = commands::cmdhelpers::HomePathIn(run.HomeDir(), kDefaultKey);
+      auto default_path = commands::kit::HomePathIn(run.HomeDir(), kDefaultKey);
       if (!default_path.ok()) return default_path.error();
       Error stat_err;
       if (FileExists(*default_path, &stat_err)) key_path = *default_path;
@@ -352,7 +350,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
           text->substr(head_end, body - head_end).find("Proc-Type:") != std::string::npos &&
           text->substr(head_end, body - head_end).find("ENCRYPTED") != std::string::npos) {
         run.Stdout() << "Enter private key password: " << std::flush;
-        auto typed = ReadPassword(run.StdinFd());
+        auto typed = ReadPassword(run.services().StdinFd());
         if (!typed.ok()) return typed.error();
         passphrase = *typed;
       }
@@ -411,12 +409,12 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
         if (Error err = AttachCertificate(issued->text, key->get())) return err;
       } else {
         notify(lib::gofmt::Sprintf("Saving private key to %s", kDefaultKey));
-        if (Error err = commands::cmdhelpers::SaveHomeFile(run.Framework(), kDefaultKey, *pem)) {
+        if (Error err = commands::kit::SaveHomeFile(run.deps(), kDefaultKey, *pem)) {
           return framework::WithMessagef(err, "failed to save generated default key %s",
                                          kDefaultKey);
         }
         const std::string pub_path = std::string(kDefaultKey) + ".pub";
-        if (Error err = commands::cmdhelpers::SaveHomeFile(run.Framework(), pub_path,
+        if (Error err = commands::kit::SaveHomeFile(run.deps(), pub_path,
                                                            ssh::MarshalAuthorizedKey(*pub))) {
           return framework::WithMessagef(err, "failed to save generated public key %s", pub_path);
         }
@@ -448,7 +446,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
           err = op.error();
         } else {
           UpdateOperation waitable(&op->Abstract(), ctx);
-          auto waited = syncer_.Sync(fctx, run.Framework()).Wait(waitable);
+          auto waited = syncer_.Sync(fctx, run.deps()).Wait(waitable);
           if (!waited.ok()) err = waited.error();
         }
       }
@@ -467,7 +465,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   if (!host_keys.ok()) {
     return framework::WithMessagef(host_keys.error(), "failed process known hosts file");
   }
-  if (Error err = commands::cmdhelpers::SaveHomeFile(run.Framework(), kKnownHostsFile, *list)) {
+  if (Error err = commands::kit::SaveHomeFile(run.deps(), kKnownHostsFile, *list)) {
     return framework::WithMessagef(err, "failed to save known hosts file");
   }
 
@@ -485,7 +483,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   }
   notify("To exit terminal press Enter, and then '~' and '.' buttons");
 
-  const int in_fd = run.StdinFd();
+  const int in_fd = run.services().StdinFd();
   termios old;
   if (::tcgetattr(in_fd, &old) != 0) {
     Error cause = StrError(errno);
@@ -510,12 +508,12 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
   return framework::Value();
 }
 
-framework::CommandPtr NewConnectToSerialPortCommand(ssh::RunDepsFactory run_deps) {
+framework::CommandPtr NewConnectToSerialPortCommand() {
   auto cmd = std::make_shared<framework::Command>();
   cmd->use = "connect-to-serial-port";
   cmd->short_help = "Connect to serial port";
   cmd->args = cli::NoArgs;
-  cmd->bind_runner = std::make_shared<SerialPortConnect>(std::move(run_deps));
+  cmd->bind_runner = std::make_shared<SerialPortConnect>();
   return cmd;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/compute/ssh/run_deps.h"
+#include "commands/kit/run_services.h"
 #include "framework/command.h"
-#include "commands/cmdhelpers/syncer.h"
+#include "commands/kit/syncer.h"
 #include "tarvon/rozuz/compute/v1/instance.pb.h"
 
 namespace tq::commands::compute::serial {
@@ -23,9 +23,6 @@ struct SerialPortConnectRequest {
 
 class SerialPortConnect final : public framework::BindRunner {
  public:
-  explicit SerialPortConnect(ssh::RunDepsFactory run_deps = ssh::FromFramework)
-      : run_deps_(std::move(run_deps)) {}
-
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& flags,
                                                       framework::Dependencies* deps) override;
   lib::errors::Error RegisterFlagCompletion(cli::Command& cmd,
@@ -40,12 +37,10 @@ class SerialPortConnect final : public framework::BindRunner {
   std::string storage_ca_file;
 
  private:
-  ssh::RunDepsFactory run_deps_;
-  commands::cmdhelpers::Syncer syncer_;
+  commands::kit::Syncer syncer_;
 };
 
 // The `connect-to-serial-port` command for the compute group of the older tree.
-framework::CommandPtr NewConnectToSerialPortCommand(
-    ssh::RunDepsFactory run_deps = ssh::FromFramework);
+framework::CommandPtr NewConnectToSerialPortCommand();
 
 }  // namespace tq::commands::compute::serial

@@ -103,7 +103,7 @@ class SerialTest : public ssh::testing::SshFixture {
       EXPECT_EQ(::write(master_, typed_first.data(), typed_first.size()),
                 static_cast<ssize_t>(typed_first.size()));
     }
-    SerialPortConnect runner(ssh::testing::FactoryOf(&deps_));
+    SerialPortConnect runner;
     runner.request = std::move(request);
     runner.storage_ca_file = tls_ / "cert.pem";
     std::thread typist([&] {
@@ -111,7 +111,7 @@ class SerialTest : public ssh::testing::SshFixture {
         EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
       }
     });
-    auto result = runner.Run(framework::Context::Background(), nullptr, {});
+    auto result = runner.Run(framework::Context::Background(), &deps_, {});
     if (gateway != nullptr) gateway->Stop();
     typist.join();
     return result;

@@ -228,7 +228,7 @@ Result<std::string> UserSshDir(const std::string& home) {
 }
 
 Result<SessionKey> GeneratePrivateKey(const sdk::Context& ctx,
-                                      std::shared_ptr<const sdk::Connector> sdk, RunDeps& deps,
+                                      std::shared_ptr<const sdk::Connector> sdk, const kit::RunServices& run,
                                       const std::string& rozuz_id, const std::string& login) {
   auto key = GenerateRsaKey(2048);
   if (!key.ok()) return Errorf("failed to generate private key: %w", key.error());
@@ -236,9 +236,9 @@ Result<SessionKey> GeneratePrivateKey(const sdk::Context& ctx,
       GenerateCertificate(ctx, std::move(sdk), CertificateScope{rozuz_id, ""}, login, key->get());
   if (!issued.ok()) return Errorf("failed to generate certificate: %w", issued.error());
 
-  lib::log::Logger log = deps.Logger();
+  lib::log::Logger log = run.RunLogger();
   std::string dir;
-  if (auto ssh_dir = UserSshDir(deps.HomeDir()); ssh_dir.ok()) {
+  if (auto ssh_dir = UserSshDir(run.HomeDir()); ssh_dir.ok()) {
     auto made = MakeTempDir(*ssh_dir);
     if (!made.ok()) return Errorf("failed to create dir: %w", made.error());
     dir = *made;

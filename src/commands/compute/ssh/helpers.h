@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/compute/ssh/run_deps.h"
+#include "commands/kit/run_services.h"
 #include "commands/compute/ssh/ssh_keys.h"
 #include "lib/errors/result.h"
 #include "sdk/connector.h"
@@ -86,7 +86,7 @@ struct SessionKey {
 // (or of the system's temporary folder when there is none), as "id" and "id-cert.pub".
 lib::errors::Result<SessionKey> GeneratePrivateKey(const sdk::Context& ctx,
                                                    std::shared_ptr<const sdk::Connector> sdk,
-                                                   RunDeps& deps, const std::string& rozuz_id,
+                                                   const kit::RunServices& run, const std::string& rozuz_id,
                                                    const std::string& login);
 
 }  // namespace tq::commands::compute::ssh

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "cli/flag_set.h"
-#include "commands/common/ssh_runner.h"
+#include "commands/compute/ssh/ssh_runner.h"
 #include "commands/compute/ssh/child.h"
 #include "commands/compute/ssh/helpers.h"
 #include "lib/errors/errors.h"
@@ -18,13 +18,6 @@ using lib::errors::Error;
 using lib::errors::Result;
 
 namespace {
-
-Result<std::unique_ptr<RunDeps>> Open(const RunDepsFactory& factory,
-                                      framework::Dependencies* deps) {
-  std::unique_ptr<RunDeps> run = factory ? factory(deps) : nullptr;
-  if (!run) return lib::errors::New("the command needs the dependencies of a real run");
-  return run;
-}
 
 // Go's check of a path: only a missing file counts.
 bool FileMissing(const std::string& path) {
@@ -83,18 +76,16 @@ Result<framework::FlagsLoad> SSH::BindFlags(cli::FlagSet& flags, framework::Depe
 
 Error SSH::RegisterFlagCompletion(cli::Command&, framework::Dependencies*) { return {}; }
 
-Result<framework::Value> SSH::Run(const framework::Context&, framework::Dependencies* deps,
+Result<framework::Value> SSH::Run(const framework::Context& fctx, framework::Dependencies* deps,
                                   const std::vector<std::string>& args_in) {
-  auto opened = Open(run_deps_, deps);
-  if (!opened.ok()) return opened.error();
-  RunDeps& run = **opened;
+  kit::Run run(fctx, deps);
   std::vector<std::string> args = args_in;
 
-  run.Propagate({{"folder_id", &request.folder_id}});
+  run.PropagateFields({{"folder_id", &request.folder_id}});
   if (Error err = Validate(request)) return err;
   auto sdk = run.SDK();
   if (!sdk.ok()) return sdk.error();
-  const sdk::Context ctx = run.CallContext();
+  const sdk::Context ctx = run.call_ctx();
 
   Result<FoundInstance> found = lib::errors::New("");
   if (!request.instance_id.empty()) {
@@ -124,17 +115,17 @@ Result<framework::Value> SSH::Run(const framework::Context&, framework::Dependen
   std::string user = request.cert_login;
   Finally cleanup;
   if (request.identity_file.empty()) {
-    auto key = GeneratePrivateKey(ctx, *sdk, run, found->rozuz_id, request.cert_login);
+    auto key = GeneratePrivateKey(ctx, *sdk, run.services(), found->rozuz_id, request.cert_login);
     if (!key.ok()) return key.error();
     key_path = key->private_key_path;
     user = key->user;
     cleanup.fn = key->cleanup;
   }
 
-  common::SshRunner runner{found->instance.id(), key_path, user, *host};
-  common::PreparedCommand cmd = runner.MakeCmd(args);
-  run.Logger().Debug(lib::gofmt::Sprintf("Starting ssh %s", JoinArgs(cmd.args)));
-  Child child(cmd.program, cmd.args, run.StdinFd(), &run.Stdout());
+  SshRunner runner{found->instance.id(), key_path, user, *host};
+  PreparedCommand cmd = runner.MakeCmd(args);
+  run.services().RunLogger().Debug(lib::gofmt::Sprintf("Starting ssh %s", JoinArgs(cmd.args)));
+  Child child(cmd.program, cmd.args, run.services().StdinFd(), &run.Stdout());
   if (Error err = child.Start(ctx)) return err;
   // The key and certificate are no longer needed once the session talks.
   if (!child.WaitExitOr(true) && cleanup.fn) cleanup.fn();
@@ -154,14 +145,13 @@ Result<framework::FlagsLoad> CertExport::BindFlags(cli::FlagSet& flags, framewor
 
 Error CertExport::RegisterFlagCompletion(cli::Command&, framework::Dependencies*) { return {}; }
 
-Result<framework::Value> CertExport::Run(const framework::Context&, framework::Dependencies* deps,
+Result<framework::Value> CertExport::Run(const framework::Context& fctx,
+                                         framework::Dependencies* deps,
                                          const std::vector<std::string>& args) {
-  auto opened = Open(run_deps_, deps);
-  if (!opened.ok()) return opened.error();
-  RunDeps& run = **opened;
+  kit::Run run(fctx, deps);
 
   if (!args.empty()) request.organization_id = args.front();
-  run.Propagate({{"organization_id", &request.organization_id}, {"rozuz_id", &request.rozuz_id}});
+  run.PropagateFields({{"organization_id", &request.organization_id}, {"rozuz_id", &request.rozuz_id}});
   CertificateScope scope;
   std::string label;
   if (!request.organization_id.empty()) {
@@ -185,7 +175,7 @@ Result<framework::Value> CertExport::Run(const framework::Context&, framework::D
 
   auto key = GenerateRsaKey(2048);
   if (!key.ok()) return key.error();
-  auto issued = GenerateCertificate(run.CallContext(), *sdk, scope, request.login, key->get());
+  auto issued = GenerateCertificate(run.call_ctx(), *sdk, scope, request.login, key->get());
   if (!issued.ok()) return issued.error();
 
   const std::string base = lib::fs::Join({dir, "tq-" + label + "-" + issued->user});
@@ -195,11 +185,11 @@ Result<framework::Value> CertExport::Run(const framework::Context&, framework::D
   return framework::Value(lib::gofmt::Sprintf("IDentity: %s\nCertificate: %s", base, cert_path));
 }
 
-framework::CommandPtr NewSshCommand(RunDepsFactory run_deps) {
+framework::CommandPtr NewSshCommand() {
   auto export_cmd = std::make_shared<framework::Command>();
   export_cmd->use = "export";
   export_cmd->short_help = "Export certificate";
-  export_cmd->bind_runner = std::make_shared<CertExport>(run_deps);
+  export_cmd->bind_runner = std::make_shared<CertExport>();
 
   auto certificate = std::make_shared<framework::Command>();
   certificate->use = "certificate";
@@ -209,7 +199,7 @@ framework::CommandPtr NewSshCommand(RunDepsFactory run_deps) {
   auto ssh = std::make_shared<framework::Command>();
   ssh->use = "ssh";
   ssh->short_help = "Connect to instance. By default uses any available ip address";
-  ssh->bind_runner = std::make_shared<SSH>(run_deps);
+  ssh->bind_runner = std::make_shared<SSH>();
   ssh->sub_commands = {certificate};
   return ssh;
 }

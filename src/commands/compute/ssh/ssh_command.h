@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/compute/ssh/run_deps.h"
+#include "commands/kit/run_services.h"
 #include "framework/command.h"
 
 namespace tq::commands::compute::ssh {
@@ -23,8 +23,6 @@ struct SSHConnectRequest {
 
 class SSH final : public framework::BindRunner {
  public:
-  explicit SSH(RunDepsFactory run_deps = FromFramework) : run_deps_(std::move(run_deps)) {}
-
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& flags,
                                                       framework::Dependencies* deps) override;
   lib::errors::Error RegisterFlagCompletion(cli::Command& cmd,
@@ -34,9 +32,6 @@ class SSH final : public framework::BindRunner {
                                             const std::vector<std::string>& args) override;
 
   SSHConnectRequest request;
-
- private:
-  RunDepsFactory run_deps_;
 };
 
 struct CertExportRequest {
@@ -48,8 +43,6 @@ struct CertExportRequest {
 
 class CertExport final : public framework::BindRunner {
  public:
-  explicit CertExport(RunDepsFactory run_deps = FromFramework) : run_deps_(std::move(run_deps)) {}
-
   lib::errors::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& flags,
                                                       framework::Dependencies* deps) override;
   lib::errors::Error RegisterFlagCompletion(cli::Command& cmd,
@@ -60,13 +53,10 @@ class CertExport final : public framework::BindRunner {
                                             const std::vector<std::string>& args) override;
 
   CertExportRequest request;
-
- private:
-  RunDepsFactory run_deps_;
 };
 
 // The `ssh` command with its group `certificate` and the command `export`, for the compute
 // group of the older tree.
-framework::CommandPtr NewSshCommand(RunDepsFactory run_deps = FromFramework);
+framework::CommandPtr NewSshCommand();
 
 }  // namespace tq::commands::compute::ssh

@@ -33,10 +33,10 @@ class SshCommandTest : public testing::SshFixture {
                                                const std::string& bin_dir) {
     ScopedEnv path("PATH", bin_dir + ":" + std::getenv("PATH"));
     ScopedEnv home("HOME", home_.path());
-    SSH runner(testing::FactoryOf(&deps_));
+    SSH runner;
     runner.request = request;
     deps_.out.str("");
-    return runner.Run(framework::Context::Background(), nullptr, args);
+    return runner.Run(framework::Context::Background(), &deps_, args);
   }
 
   // The lines the printing `ssh` wrote.
@@ -163,9 +163,9 @@ TEST_F(SshCommandTest, MissingProgramAndFailedSessionRemoveTheKey) {
   {
     ScopedEnv path("PATH", empty.path());
     ScopedEnv home("HOME", home_.path());
-    SSH runner(testing::FactoryOf(&deps_));
+    SSH runner;
     runner.request.instance_id = "i1";
-    auto result = runner.Run(framework::Context::Background(), nullptr, {});
+    auto result = runner.Run(framework::Context::Background(), &deps_, {});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().Text(), "exec: \"ssh\": executable file not found in $PATH");
   }
@@ -233,9 +233,9 @@ class CertExportTest : public testing::SshFixture {
  protected:
   lib::errors::Result<framework::Value> Export(const CertExportRequest& request,
                                                const std::vector<std::string>& args) {
-    CertExport runner(testing::FactoryOf(&deps_));
+    CertExport runner;
     runner.request = request;
-    return runner.Run(framework::Context::Background(), nullptr, args);
+    return runner.Run(framework::Context::Background(), &deps_, args);
   }
 };
 

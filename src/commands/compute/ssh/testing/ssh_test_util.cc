@@ -188,26 +188,28 @@ std::shared_ptr<sdk::Sdk> BuildSdk(const std::vector<std::pair<std::string, std:
   return built.ok() ? *built : nullptr;
 }
 
-lib::errors::Result<std::shared_ptr<const sdk::Connector>> TestRunDeps::SDK() {
+lib::errors::Result<std::shared_ptr<sdk::Sdk>> TestRunDeps::SDK() {
   if (!sdk) return lib::errors::New("failed to initialize SDK: no SDK in this test");
   return sdk;
 }
 
-sdk::Context TestRunDeps::CallContext() {
-  // A guard against a hung test, not a timing check.
-  return sdk::Context::Background().WithTimeout(std::chrono::seconds(120)).first;
+const config::V2Profile& TestRunDeps::Profile() const {
+  profile_.folder_id = folder_id;
+  profile_.rozuz_id = rozuz_id;
+  return profile_;
 }
 
-void TestRunDeps::Propagate(const std::vector<std::pair<std::string, std::string*>>& fields) {
-  for (const auto& [name, value] : fields) {
-    if (!value->empty()) continue;
-    if (name == "folder_id") *value = folder_id;
-    if (name == "rozuz_id") *value = rozuz_id;
-    if (name == "organization_id") *value = organization_id;
+void TestRunDeps::Propagate(const sdk::Context&, google::protobuf::Message* request) {
+  const google::protobuf::Descriptor* d = request->GetDescriptor();
+  const google::protobuf::Reflection* r = request->GetReflection();
+  for (const auto& [name, value] : std::vector<std::pair<std::string, const std::string*>>{
+           {"folder_id", &folder_id}, {"rozuz_id", &rozuz_id}, {"organization_id", &organization_id}}) {
+    const google::protobuf::FieldDescriptor* f = d->FindFieldByName(name);
+    if (f != nullptr && r->GetString(*request, f).empty()) r->SetString(request, f, *value);
   }
 }
 
-int TestRunDeps::StdinFd() {
+int TestRunDeps::StdinFd() const {
   if (stdin_fd >= 0) return stdin_fd;
   if (null_fd_ < 0) null_fd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   return null_fd_;
@@ -215,33 +217,6 @@ int TestRunDeps::StdinFd() {
 
 TestRunDeps::~TestRunDeps() {
   if (null_fd_ >= 0) ::close(null_fd_);
-}
-
-namespace {
-
-class Borrowed final : public RunDeps {
- public:
-  explicit Borrowed(TestRunDeps* d) : d_(d) {}
-  lib::errors::Result<std::shared_ptr<const sdk::Connector>> SDK() override { return d_->SDK(); }
-  sdk::Context CallContext() override { return d_->CallContext(); }
-  void Propagate(const std::vector<std::pair<std::string, std::string*>>& f) override {
-    d_->Propagate(f);
-  }
-  std::string HomeDir() override { return d_->HomeDir(); }
-  std::ostream& Stdout() override { return d_->Stdout(); }
-  std::ostream& Stderr() override { return d_->Stderr(); }
-  int StdinFd() override { return d_->StdinFd(); }
-  lib::log::Logger Logger() override { return d_->Logger(); }
-  framework::Dependencies* Framework() override { return d_->Framework(); }
-
- private:
-  TestRunDeps* d_;
-};
-
-}  // namespace
-
-RunDepsFactory FactoryOf(TestRunDeps* deps) {
-  return [deps](framework::Dependencies*) { return std::make_unique<Borrowed>(deps); };
 }
 
 }  // namespace tq::commands::compute::ssh::testing

@@ -6,6 +6,7 @@
 #include <grpcpp/generic/async_generic_service.h>
 #include <grpcpp/server.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/compute/ssh/run_deps.h"
+#include "commands/kit/run_services.h"
 #include "framework/basic_dependencies.h"
 #include "lib/clock/clock.h"
 #include "lib/fs/real_file_system.h"
-#include "commands/cmdhelpers/home_file.h"
 #include "sdk/sdk.h"
 
 namespace tq::commands::compute::ssh::testing {
@@ -78,48 +78,38 @@ class FuncServer {
 // An SDK sending `routes` (method prefix, address) in plaintext, longest prefix first.
 std::shared_ptr<sdk::Sdk> BuildSdk(const std::vector<std::pair<std::string, std::string>>& routes);
 
-// The framework's container of a test run: the test's streams, the real file system and clock,
-// and the test's home folder.
-class TestFrameworkDeps final : public framework::BasicDependencies,
-                                public commands::cmdhelpers::HomeDirSource {
+// The container of a test run, and its seam: the test's streams, the real file system and
+// clock, a given home folder and SDK; the profile's ids fill scope fields.
+class TestRunDeps final : public framework::BasicDependencies, public kit::RunServices {
  public:
-  TestFrameworkDeps(std::ostream& out, std::ostream& err, const std::string* home)
-      : BasicDependencies(out, err, fs_, clock_), home_(home) {}
-  std::string HomeDir() const override { return *home_; }
+  TestRunDeps() : BasicDependencies(out, err, fs_, clock_) {}
+  ~TestRunDeps() override;
 
- private:
-  lib::fs::RealFileSystem fs_;
-  lib::clock::RealClock clock_;
-  const std::string* home_;
-};
-
-// Run dependencies over a given home folder and SDK; the profile's ids fill scope fields.
-class TestRunDeps final : public RunDeps {
- public:
-  std::shared_ptr<const sdk::Connector> sdk;
+  std::shared_ptr<sdk::Sdk> sdk;
   std::string home;
   std::string folder_id, rozuz_id, organization_id;
   std::ostringstream out, err;
   int stdin_fd = -1;  // -1: /dev/null
 
-  lib::errors::Result<std::shared_ptr<const sdk::Connector>> SDK() override;
-  sdk::Context CallContext() override;
-  void Propagate(const std::vector<std::pair<std::string, std::string*>>& fields) override;
-  std::string HomeDir() override { return home; }
-  std::ostream& Stdout() override { return out; }
-  std::ostream& Stderr() override { return err; }
-  int StdinFd() override;
-  lib::log::Logger Logger() override { return {}; }
-  framework::Dependencies* Framework() override { return &framework_; }
-
-  ~TestRunDeps() override;
+  lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDK() override;
+  const sdk::Context& CallContext() const override { return call_ctx_; }
+  const config::V2Profile& Profile() const override;
+  void Propagate(const sdk::Context& ctx, google::protobuf::Message* request) override;
+  const std::string& HomeDir() const override { return home; }
+  std::istream* Stdin() const override { return nullptr; }
+  int StdinFd() const override;
+  const lib::log::Logger& RunLogger() const override { return logger_; }
+  void LogInfo(std::string_view) override {}
+  std::string UpdateSource() const override { return ""; }
 
  private:
-  int null_fd_ = -1;
-  TestFrameworkDeps framework_{out, err, &home};
+  lib::fs::RealFileSystem fs_;
+  lib::clock::RealClock clock_;
+  lib::log::Logger logger_;
+  // A guard against a hung test, not a timing check.
+  sdk::Context call_ctx_ = sdk::Context::Background().WithTimeout(std::chrono::seconds(120)).first;
+  mutable config::V2Profile profile_;
+  mutable int null_fd_ = -1;
 };
-
-// A factory handing out a view of `deps` (owned by the test).
-RunDepsFactory FactoryOf(TestRunDeps* deps);
 
 }  // namespace tq::commands::compute::ssh::testing

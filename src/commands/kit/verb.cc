@@ -1,0 +1,257 @@
+#include "commands/kit/verb.h"
+
+#include "cli/args.h"
+#include "commands/kit/completion.h"
+#include "commands/kit/syncer.h"
+#include "flags/stringmap/stringmap.h"
+#include "lib/errors/panic.h"
+#include "reqbuild/legacyflags/checks.h"
+#include "schema/pool.h"
+
+namespace tq::commands::kit {
+
+namespace errs = lib::errors;
+namespace pb = google::protobuf;
+
+// Flags
+
+const Flags::Slot& Flags::Find(std::string_view name, FlagKind kind) const {
+  auto it = slots_.find(name);
+  if (it == slots_.end() || it->second.kind != kind) Mismatch(name);
+  return it->second;
+}
+
+void Flags::Mismatch(std::string_view name) {
+  errs::Panicf("the verb has no flag row %s of that kind", name);
+}
+
+bool Flags::Bool(std::string_view name) const { return Find(name, FlagKind::kBool).b; }
+const std::string& Flags::String(std::string_view name) const {
+  return Find(name, FlagKind::kString).s;
+}
+int64_t Flags::Int(std::string_view name) const { return Find(name, FlagKind::kInt64).i; }
+const std::vector<std::string>& Flags::Strings(std::string_view name) const {
+  return Find(name, FlagKind::kStrings).list;
+}
+const std::map<std::string, std::string>& Flags::Map(std::string_view name) const {
+  return Find(name, FlagKind::kMap).map;
+}
+
+bool Flags::Changed(std::string_view name) const { return fs_ != nullptr && fs_->Changed(name); }
+
+errs::Error Flags::ExactlyOne(const std::vector<std::string>& names) const {
+  return reqbuild::legacyflags::ExactlyOneFlagChanged(*fs_, names);
+}
+errs::Error Flags::AtMostOne(const std::vector<std::string>& names) const {
+  return reqbuild::legacyflags::MaxOneFlagChanged(*fs_, names);
+}
+errs::Error Flags::AllOf(const std::vector<std::string>& names) const {
+  return reqbuild::legacyflags::AllFlagsChanged(*fs_, names);
+}
+errs::Result<google::protobuf::FieldMask> Flags::Mask(
+    const reqbuild::legacyflags::FlagToPath& table, const pb::MessageLite& request) const {
+  return reqbuild::legacyflags::NewMaskFlagSet(fs_).UpdateMaskFromFlags(table, request);
+}
+
+void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
+  fs_ = &fs;
+  for (const FlagRow& row : rows) {
+    // A slot keeps its address across bindings: the flag set holds pointers into it.
+    Slot& slot = slots_[row.name];
+    slot = Slot{row.kind};
+    cli::Flag* flag = nullptr;
+    switch (row.kind) {
+      case FlagKind::kBool:
+        flag = fs.BoolVarP(&slot.b, row.name, row.shorthand, row.def == "true", row.help);
+        break;
+      case FlagKind::kString:
+        flag = fs.StringVarP(&slot.s, row.name, row.shorthand, row.def, row.help);
+        break;
+      case FlagKind::kInt64:
+        flag = fs.Int64VarP(&slot.i, row.name, row.shorthand,
+                            row.def.empty() ? 0 : std::stoll(row.def), row.help);
+        break;
+      case FlagKind::kStrings:
+        flag = fs.StringSliceVarP(&slot.list, row.name, row.shorthand, {}, row.help);
+        break;
+      case FlagKind::kMap:
+        flag = flags::stringmap::Var(&fs, &slot.map, row.name, row.help);
+        break;
+      case FlagKind::kValue:
+        slot.value = row.make();
+        flag = fs.VarPF(slot.value, row.name, row.shorthand, row.help);
+        break;
+      case FlagKind::kComposite:
+        slot.collector = row.collector();
+        reqbuild::legacyflags::KeyValueFlagSetVar(fs, slot.collector.get(), row.name, row.help);
+        flag = fs.Lookup(row.name);
+        break;
+    }
+    if (row.hidden && flag != nullptr) flag->hidden = true;
+    if (row.file_ext) fs.SetAnnotation(row.name, cli::kAnnotationFilenameExt, {});
+  }
+}
+
+std::vector<FlagRow> PairRows(const std::string& prefix, const std::string& id_help,
+                              const std::string& name_help) {
+  return {{prefix + "-id", FlagKind::kString, id_help},
+          {prefix + "-name", FlagKind::kString, name_help}};
+}
+
+// Call
+
+errs::Result<std::string> Call::Resolve() const {
+  if (!ids_.empty()) return ids_.front();
+  return arg_.Resolve(run, args, verb_.ref->lookup);
+}
+
+const WaitPolicy& Call::wait_policy() const { return verb_.wait; }
+
+errs::Result<framework::Value> Call::Wait(sdk::operation::Operation& op) const {
+  return WaitOperation(run, async_, op, verb_.wait);
+}
+
+errs::Result<framework::Value> ReadSinglePage(Run& run, const sdk::Connector& connector,
+                                              const std::string& method,
+                                              pb::MessageLite* request,
+                                              const std::string& item_type, int64_t limit) {
+  if (limit < 0) return framework::Value(MessageListResult(item_type, {}));
+  std::unique_ptr<pb::Message> dynamic = schema::ToDynamic(*request);
+  const pb::FieldDescriptor* size =
+      dynamic ? dynamic->GetDescriptor()->FindFieldByName("page_size") : nullptr;
+  if (size == nullptr) errs::Panicf("%s has no page_size", request->GetTypeName());
+  if (size->cpp_type() == pb::FieldDescriptor::CPPTYPE_INT32) {
+    dynamic->GetReflection()->SetInt32(dynamic.get(), size, static_cast<int32_t>(limit));
+  } else {
+    dynamic->GetReflection()->SetInt64(dynamic.get(), size, limit);
+  }
+  schema::FromDynamic(*dynamic, request);
+  auto page = sdk::services::FetchDynamicPage(connector, run.call_ctx(), method, *request, {});
+  if (!page.ok()) return page.error();
+  std::vector<const pb::MessageLite*> items(page->items.begin(), page->items.end());
+  return framework::Value(MessageListResult(item_type, items));
+}
+
+// The runner of a verb row.
+
+namespace {
+
+class VerbRunner final : public framework::BindRunner {
+ public:
+  explicit VerbRunner(const Verb& verb) : verb_(verb) {}
+
+  errs::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
+                                               framework::Dependencies*) override {
+    if (verb_.ref) {
+      arg_.policy = verb_.ref->policy;
+      arg_.Bind(fs, verb_.ref->kind, verb_.ref->id_help, verb_.ref->name_help);
+    }
+    if (verb_.async) syncer_.BindFlags(fs);
+    if (verb_.limit) fs.Int64VarP(&limit_, "limit", "", kDefaultListLimit, verb_.list.limit_help);
+    flags_.Bind(fs, verb_.flags);
+    return framework::FlagsLoad();
+  }
+
+  errs::Error RegisterFlagCompletion(cli::Command& cmd, framework::Dependencies* deps) override {
+    return completion_.RegisterFlagCompletion(cmd, deps);
+  }
+
+  errs::Result<framework::Value> Run(const framework::Context& ctx, framework::Dependencies* deps,
+                                     const std::vector<std::string>& args) override {
+    if (verb_.check) {
+      if (errs::Error err = verb_.check(flags_)) return err;
+    }
+    kit::Run run(ctx, deps);
+    std::vector<std::string> ids;
+    if (verb_.ref && !verb_.late_ref) {
+      if (verb_.many) {
+        auto many = arg_.ResolveMany(run, args, verb_.ref->lookup);
+        if (!many.ok()) return many.error();
+        ids = std::move(*many);
+      } else {
+        auto one = arg_.Resolve(run, args, verb_.ref->lookup);
+        if (!one.ok()) return one.error();
+        ids.push_back(std::move(*one));
+      }
+    }
+    Call call(run, flags_, args, verb_, arg_, std::move(ids), syncer_.Async(), limit_);
+    return verb_.run(call);
+  }
+
+ private:
+  const Verb& verb_;
+  Arg arg_;
+  Syncer syncer_;
+  int64_t limit_ = kDefaultListLimit;
+  Flags flags_;
+  Completion completion_;
+};
+
+// The runner owns its row: commands outlive the table they were built from.
+class OwningVerbRunner final : public framework::BindRunner {
+ public:
+  explicit OwningVerbRunner(Verb verb) : verb_(std::move(verb)), runner_(verb_) {}
+  errs::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
+                                               framework::Dependencies* deps) override {
+    return runner_.BindFlags(fs, deps);
+  }
+  errs::Error RegisterFlagCompletion(cli::Command& cmd, framework::Dependencies* deps) override {
+    return runner_.RegisterFlagCompletion(cmd, deps);
+  }
+  errs::Result<framework::Value> Run(const framework::Context& ctx, framework::Dependencies* deps,
+                                     const std::vector<std::string>& args) override {
+    return runner_.Run(ctx, deps, args);
+  }
+
+ private:
+  Verb verb_;
+  VerbRunner runner_;
+};
+
+}  // namespace
+
+std::shared_ptr<framework::BindRunner> RunnerOf(Verb verb) {
+  return std::make_shared<OwningVerbRunner>(std::move(verb));
+}
+
+framework::CommandPtr Leaf(const Verb& verb) {
+  auto cmd = std::make_shared<framework::Command>();
+  cmd->use = verb.use;
+  cmd->short_help = verb.short_help;
+  cmd->long_help = verb.long_help;
+  cmd->aliases = verb.aliases;
+  cmd->read_rpc = verb.read_rpc;
+  cmd->hidden = verb.hidden;
+  cmd->default_output_format = verb.default_format;
+  cmd->default_summary_columns = verb.columns;
+  switch (verb.positional) {
+    case Positional::kAny:
+      break;
+    case Positional::kNone:
+      cmd->args = cli::NoArgs;
+      break;
+    case Positional::kAtMostOne:
+      cmd->args = cli::MaximumNArgs(1);
+      break;
+  }
+  if (verb.run) {
+    cmd->bind_runner = std::make_shared<OwningVerbRunner>(verb);
+  } else if (verb.runner) {
+    cmd->bind_runner = verb.runner();
+  }
+  return cmd;
+}
+
+framework::CommandPtr Group(std::string use, std::vector<std::string> aliases,
+                            std::string short_help, const std::vector<Verb>& verbs) {
+  auto group = std::make_shared<framework::Command>();
+  group->use = std::move(use);
+  group->aliases = std::move(aliases);
+  group->short_help = std::move(short_help);
+  for (const Verb& verb : verbs) {
+    if (verb.run || verb.runner) group->sub_commands.push_back(Leaf(verb));
+  }
+  return group;
+}
+
+}  // namespace tq::commands::kit

@@ -1,0 +1,160 @@
+// Verb rows: flag rows and their values, checks before any call, the single-page list policy,
+// related-resource pairs and resolution left to the run function.
+#include "commands/kit/verb.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "commands/kit/command_test_util.h"
+#include "commands/kit/resource_verbs.h"
+#include "fakes/fakecloud/reply.h"
+#include "framework/clierrors.h"
+#include "sdk/services/compute/compute.h"
+#include "sdk/services/resourcemanager/resourcemanager.h"
+#include "tarvon/rozuz/resourcemanager/v1/folder_service.pb.h"
+
+namespace tq::commands::kit {
+namespace {
+
+using fakes::Reply;
+using S = sdk::services::compute::PlacementGroupService;
+namespace v1 = tarvon::rozuz::compute::v1;
+
+constexpr char kGet[] = "tarvon.rozuz.compute.v1.PlacementGroupService.Get";
+constexpr char kList[] = "tarvon.rozuz.compute.v1.PlacementGroupService.List";
+
+ResourceSpec Spec() {
+  return {"placement-group", "Placement group id.", "Placement group name.",
+          "placement_group_id", StandardLookup<S>("placement_group_id")};
+}
+
+class VerbTest : public testing::CommandTest {
+ protected:
+  testing::RunOutcome RunVerb(Verb verb, const std::vector<std::string>& args) {
+    std::vector<std::string> full = {"g", CommandName(verb.use)};
+    full.insert(full.end(), args.begin(), args.end());
+    return Run(Group("g", {}, "", {std::move(verb)}), full);
+  }
+  static std::string CommandName(const std::string& use) { return use.substr(0, use.find(' ')); }
+  // The flags as the run function saw them.
+  std::string seen_;
+};
+
+TEST_F(VerbTest, FlagRowsBindTheirDefaultsAndValues) {
+  auto show = [this](Call& c) -> lib::errors::Result<framework::Value> {
+    seen_ = std::to_string(c.flags.Bool("on")) + "|" + c.flags.String("text") + "|" +
+            std::to_string(c.flags.Int("port")) + "|" + std::to_string(c.flags.Strings("keys").size()) +
+            "|" + std::to_string(c.flags.Map("labels").size()) + "|" +
+            std::to_string(c.flags.Changed("port"));
+    return framework::Value();
+  };
+  Verb verb{.use = "show",
+            .flags = {{"on", FlagKind::kBool, "On."},
+                      {"text", FlagKind::kString, "Text.", "dflt"},
+                      {"port", FlagKind::kInt64, "Port.", "1"},
+                      {"keys", FlagKind::kStrings, "Keys."},
+                      {"labels", FlagKind::kMap, "Labels."}},
+            .run = show};
+  ASSERT_FALSE(RunVerb(verb, {}).error);
+  EXPECT_EQ(seen_, "0|dflt|1|0|0|0");
+  auto out = RunVerb(verb, {"--on", "--text", "t", "--port", "4", "--keys", "a,b", "--labels",
+                            "x=1,y=2"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(seen_, "1|t|4|2|2|1");
+}
+
+TEST_F(VerbTest, ChecksRunBeforeTheResourceIsLookedUp) {
+  Verb verb{.use = "touch",
+            .ref = Spec(),
+            .check = [](const Flags&) { return framework::Newf("--labels flag is required"); },
+            .run = [](Call&) -> lib::errors::Result<framework::Value> { return framework::Value(); }};
+  auto out = RunVerb(verb, {"pg1"});
+  ASSERT_TRUE(out.error);
+  EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("--labels flag is required"));
+  EXPECT_TRUE(fake_.Calls(kGet).empty());
+  EXPECT_TRUE(fake_.Calls(kList).empty());
+}
+
+TEST_F(VerbTest, LateReferenceIsResolvedWhenTheRunAsks) {
+  ASSERT_TRUE(fake_.Script(kGet, Reply::OkText("id: \"pg1\"")));
+  std::vector<std::string> steps;
+  Verb verb{.use = "touch",
+            .ref = Spec(),
+            .late_ref = true,
+            .run = [&](Call& c) -> lib::errors::Result<framework::Value> {
+              steps.push_back("before:" + std::to_string(fake_.Calls(kGet).size()));
+              auto id = c.Resolve();
+              if (!id.ok()) return id.error();
+              steps.push_back("id:" + *id);
+              return framework::Value();
+            }};
+  auto out = RunVerb(verb, {"--id", "pg1"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(steps, (std::vector<std::string>{"before:0", "id:pg1"}));
+}
+
+TEST_F(VerbTest, SinglePageListSendsTheLimitAsPageSize) {
+  v1::ListPlacementGroupsResponse page;
+  page.add_placement_groups()->set_id("pg1");
+  page.set_next_page_token("more");
+  ASSERT_TRUE(fake_.Script(kList, Reply::Ok(page)));
+  Verb verb = ListVerb<S>({.use = "list", .list = {.single_page = true}});
+  auto out = RunVerb(verb, {"--limit", "7"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(out.result().messages().size(), 1u);
+  auto lists = Requests<v1::ListPlacementGroupsRequest>(kList);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].page_size(), 7);
+  EXPECT_EQ(lists[0].folder_id(), "folder1");
+
+  out = RunVerb(verb, {"--limit", "-1"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_TRUE(out.result().messages().empty());
+  EXPECT_EQ(Requests<v1::ListPlacementGroupsRequest>(kList).size(), 1u);
+}
+
+TEST_F(VerbTest, TakeListReadsPagesUpToTheLimit) {
+  v1::ListPlacementGroupsResponse first;
+  first.add_placement_groups()->set_id("pg1");
+  first.set_next_page_token("p2");
+  v1::ListPlacementGroupsResponse second;
+  second.add_placement_groups()->set_id("pg2");
+  ASSERT_TRUE(fake_.Script(kList, Reply::Ok(first)));
+  ASSERT_TRUE(fake_.Script(kList, Reply::Ok(second)));
+  auto out = RunVerb(ListVerb<S>({.use = "list"}), {});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(out.result().messages().size(), 2u);
+  EXPECT_EQ(Requests<v1::ListPlacementGroupsRequest>(kList).size(), 2u);
+}
+
+TEST_F(VerbTest, RelatedPairTakesTheIdOrResolvesTheName) {
+  using Folders = sdk::services::resourcemanager::FolderService;
+  const std::string list = "tarvon.rozuz.resourcemanager.v1.FolderService.List";
+  tarvon::rozuz::resourcemanager::v1::ListFoldersResponse found;
+  found.add_folders()->set_id("f9");
+  found.mutable_folders(0)->set_name("prod");
+  ASSERT_TRUE(fake_.Script(list, Reply::Ok(found)));
+  deps_.profile.rozuz_id = "cloud1";
+  std::string got;
+  Verb verb{.use = "move",
+            .flags = PairRows("destination-folder", "Destination folder id.",
+                              "Destination folder name."),
+            .run = [&](Call& c) -> lib::errors::Result<framework::Value> {
+              auto folder = c.Related<Folders>("destination-folder", NameScope::kCloud);
+              if (!folder.ok()) return folder.error();
+              got = *folder;
+              return framework::Value();
+            }};
+  ASSERT_FALSE(RunVerb(verb, {"--destination-folder-id", "f1"}).error);
+  EXPECT_EQ(got, "f1");
+  EXPECT_TRUE(fake_.Calls(list).empty());
+  auto out = RunVerb(verb, {"--destination-folder-name", "prod"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(got, "f9");
+  auto sent = Requests<tarvon::rozuz::resourcemanager::v1::ListFoldersRequest>(list);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].rozuz_id(), "cloud1");
+}
+
+}  // namespace
+}  // namespace tq::commands::kit

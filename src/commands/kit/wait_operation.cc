@@ -1,0 +1,68 @@
+#include "commands/kit/wait_operation.h"
+
+#include "commands/kit/results.h"
+#include "commands/kit/sdk_operation.h"
+#include "commands/kit/syncer.h"
+#include "framework/clierrors.h"
+#include "schema/pool.h"
+
+namespace tq::commands::kit {
+
+namespace errs = lib::errors;
+namespace pb = google::protobuf;
+
+namespace {
+
+constexpr char kEmptyType[] = "google.protobuf.Empty";
+
+bool DoneWithEmptyResponse(const sdk::operation::OperationProto& op) {
+  if (!op.done()) return false;
+  auto response = sdk::operation::OperationResponse(op);
+  return response.ok() && *response && (*response)->GetDescriptor()->full_name() == kEmptyType;
+}
+
+}  // namespace
+
+std::shared_ptr<const sdk::operation::Concretization> OperationKind(
+    Run& run, const std::string& metadata_type, const std::string& response_type) {
+  auto sdk = run.SDK();
+  if (!sdk.ok()) return nullptr;
+  auto kind = std::make_shared<sdk::operation::Concretization>();
+  kind->poll = sdk::operation::ServicePoll(*sdk);
+  kind->metadata_type = schema::FindMessage(metadata_type);
+  kind->response_type = schema::FindMessage(response_type);
+  if (kind->metadata_type == nullptr || kind->response_type == nullptr) return nullptr;
+  return kind;
+}
+
+errs::Result<framework::Value> WaitOperation(
+    Run& run, bool async, sdk::operation::Operation& op, const WaitPolicy& policy,
+    std::shared_ptr<const sdk::operation::Concretization> kind) {
+  if (async) return framework::Value(MessageResult(op.Proto()));
+
+  Syncer syncer;
+  framework::OperationWaiter waiter = syncer.Sync(run.ctx(), run.deps());
+  SdkOperation adapter(&op, run.call_ctx(), std::move(kind));
+  auto waited = waiter.Wait(adapter);
+  if (!waited.ok()) {
+    // How the operation ended, as last polled: the waiter's own error wraps it twice over.
+    if (errs::Error status = sdk::operation::OperationError(adapter.Last())) {
+      return framework::NewOperationError(
+          errs::Errorf("operation (id=%s) failed: %w", op.ID(), status), op.ID());
+    }
+    if (policy.done_with_empty_succeeds && !run.ctx().Done() &&
+        DoneWithEmptyResponse(adapter.Last())) {
+      return framework::Value();
+    }
+    return framework::NewOperationError(waited.error(), op.ID());
+  }
+  const auto* result = std::any_cast<framework::OperationResult>(&*waited);
+  if (result == nullptr) return framework::Value();
+  const auto* response = std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
+  if (response == nullptr || !*response || (*response)->GetTypeName() == kEmptyType) {
+    return framework::Value();
+  }
+  return framework::Value(output::Result::Message(*response));
+}
+
+}  // namespace tq::commands::kit
