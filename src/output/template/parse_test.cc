@@ -277,11 +277,14 @@ void RunOnSmallStack(const std::function<void()>& fn) {
 
 TEST(ParseTest, DeepTreesAreRenderedAndDestroyedWithoutDeepRecursion) {
   const int kDepth = 20000;
+  // A chain of "else if" nests as deep as it is long, and the parser recurses
+  // through it directly: long enough to need more than a thread's usual stack.
+  const int kChain = 100000;
   std::string ifs, else_ifs = "{{if 0}}", parens = "{{print ";
   for (int i = 0; i < kDepth; ++i) ifs += "{{if 1}}";
   ifs += "x";
   for (int i = 0; i < kDepth; ++i) ifs += "{{end}}";
-  for (int i = 0; i < kDepth; ++i) else_ifs += "{{else if 0}}";
+  for (int i = 0; i < kChain; ++i) else_ifs += "{{else if 0}}";
   else_ifs += "{{end}}";
   for (int i = 0; i < 9000; ++i) parens += "(print ";
   parens += "1";
@@ -290,9 +293,9 @@ TEST(ParseTest, DeepTreesAreRenderedAndDestroyedWithoutDeepRecursion) {
 
   // "else if" nests an if in an else list.
   std::string else_ifs_rendered;
-  for (int i = 0; i < kDepth; ++i) else_ifs_rendered += "{{if 0}}{{else}}";
+  for (int i = 0; i < kChain; ++i) else_ifs_rendered += "{{if 0}}{{else}}";
   else_ifs_rendered += "{{if 0}}";
-  for (int i = 0; i <= kDepth; ++i) else_ifs_rendered += "{{end}}";
+  for (int i = 0; i <= kChain; ++i) else_ifs_rendered += "{{end}}";
 
   const std::pair<const std::string*, const std::string*> cases[] = {
       {&ifs, &ifs}, {&else_ifs, &else_ifs_rendered}, {&parens, &parens}};
