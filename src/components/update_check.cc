@@ -7,6 +7,7 @@
 #include "components/http_get.h"
 #include "components/source.h"
 #include "lib/errors/structured.h"
+#include "lib/fs/file_system.h"
 #include "lib/gofmt/time_format.h"
 
 namespace tq::components {
@@ -69,19 +70,13 @@ Cache ReadCache(framework::Logger* logger, lib::fs::FileSystem& fs, const std::s
           {Field::NamedError("error", file.error())});
     return Cache();
   }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    auto n = (*file)->Read(buffer);
-    if (!n.ok()) {
-      Debug(logger, "Unable to read update-check cache file",
-            {Field::NamedError("error", n.error())});
-      return Cache();
-    }
-    if (*n == 0) break;
-    text.append(buffer, *n);
+  auto text = lib::fs::ReadAll(**file);
+  if (!text.ok()) {
+    Debug(logger, "Unable to read update-check cache file",
+          {Field::NamedError("error", text.error())});
+    return Cache();
   }
-  auto cache = UnmarshalCache(text);
+  auto cache = UnmarshalCache(*text);
   if (!cache.ok()) {
     Debug(logger, "Unable to unmarshal update-check cache file",
           {Field::NamedError("error", cache.error())});

@@ -14,6 +14,7 @@
 #include "config/yaml_errors.h"
 #include "lib/errors/client_error.h"
 #include "lib/errors/os_errors.h"
+#include "lib/fs/file_system.h"
 #include "lib/fs/path.h"
 
 namespace tq::config {
@@ -62,19 +63,12 @@ lib::errors::Result<PublicProfiles> ReadPublicProfiles(lib::fs::FileSystem& fs,
     if (lib::errors::Is(file.error(), lib::errors::ErrNotExist())) return PublicProfiles{};
     return ClientWithMessagef(file.error(), "config file '%s' open failed", path);
   }
-  std::string content;
-  char buffer[8192];
-  for (;;) {
-    auto n = (*file)->Read(buffer);
-    if (!n.ok()) {
-      (*file)->Close();
-      return ClientWithMessagef(n.error(), "config file '%s' read failed", path);
-    }
-    if (*n == 0) break;
-    content.append(buffer, *n);
-  }
+  auto content = lib::fs::ReadAll(**file);
   (*file)->Close();
-  auto decoded = DecodePublicProfiles(content);
+  if (!content.ok()) {
+    return ClientWithMessagef(content.error(), "config file '%s' read failed", path);
+  }
+  auto decoded = DecodePublicProfiles(*content);
   if (!decoded.ok()) {
     return ClientWithMessagef(LegacyYAMLError(decoded.error(), "config"),
                               "config file '%s' parse failed", path);

@@ -50,24 +50,40 @@ class FolderLock {
 };
 
 // Lines as a scanner with a 1 MiB limit reads them, fed in chunks: "\n" ends a line, a "\r"
-// before it is dropped, a last line without "\n" counts (Finish).
+// before it is dropped, a last line without "\n" counts (Finish). A longer line is an error,
+// or, with `skip_long_lines`, is dropped whole.
 class EntryScanner {
  public:
-  explicit EntryScanner(std::vector<Entry>* entries) : entries_(entries) {}
+  explicit EntryScanner(std::vector<Entry>* entries, bool skip_long_lines = false)
+      : entries_(entries), skip_long_lines_(skip_long_lines) {}
 
   Error Feed(std::string_view chunk) {
+    if (skipping_) {
+      size_t nl = chunk.find('\n');
+      if (nl == std::string_view::npos) return {};
+      skipping_ = false;
+      chunk.remove_prefix(nl + 1);
+    }
     pending_.append(chunk);
     size_t start = 0;
     for (size_t nl; (nl = pending_.find('\n', start)) != std::string::npos; start = nl + 1) {
+      if (nl - start >= kHistoryMaxLineBytes) {
+        if (!skip_long_lines_) return lib::errors::New("bufio.Scanner: token too long");
+        continue;
+      }
       TakeLine(std::string_view(pending_).substr(start, nl - start));
     }
     pending_.erase(0, start);
     if (pending_.size() >= kHistoryMaxLineBytes) {
-      return lib::errors::New("bufio.Scanner: token too long");
+      if (!skip_long_lines_) return lib::errors::New("bufio.Scanner: token too long");
+      pending_.clear();
+      skipping_ = true;
     }
     return {};
   }
-  void Finish() { TakeLine(pending_); }
+  void Finish() {
+    if (!skipping_) TakeLine(pending_);
+  }
 
  private:
   void TakeLine(std::string_view line) {
@@ -77,6 +93,8 @@ class EntryScanner {
   }
 
   std::vector<Entry>* entries_;
+  bool skip_long_lines_;
+  bool skipping_ = false;  // inside a line already found too long
   std::string pending_;
 };
 
@@ -135,7 +153,11 @@ Error Store::Append(const std::vector<std::string>& args, int exit_code) {
                                  std::chrono::system_clock::now());
   entry.argv = Sanitize(args);
   entry.exit = exit_code;
-  std::string line = EncodeEntry(entry) + "\n";
+  std::string line = EncodeEntry(entry);
+  if (line.size() > kHistoryMaxEntryBytes) {
+    return lib::errors::Errorf("history entry too long (%d bytes)", line.size());
+  }
+  line += '\n';
 
   std::string folder = FolderOf(path_);
   if (!folder.empty()) {
@@ -194,7 +216,9 @@ Error Store::MaybeRotate() {
   if (lines <= kHistoryMaxEntries) return {};
   std::vector<Entry> entries;
   {
-    EntryScanner scanner(&entries);
+    // A line too long to read (written before appends were bounded) would
+    // otherwise fail every trim from then on, and the file would grow for ever.
+    EntryScanner scanner(&entries, /*skip_long_lines=*/true);
     for (size_t at = 0; at < content->size(); at += kReadChunk) {
       if (Error err = scanner.Feed(std::string_view(*content).substr(at, kReadChunk))) return err;
     }

@@ -18,6 +18,10 @@ namespace tq::interactive {
 inline constexpr size_t kHistoryMaxEntries = 5000;
 inline constexpr int64_t kHistoryTrimTriggerBytes = 5000;
 inline constexpr size_t kHistoryMaxLineBytes = 1 << 20;
+// The longest line an append writes, well below what a reader takes, so that
+// one run with huge arguments cannot make the file unreadable; the same bound
+// as a command line handed to the shell's history.
+inline constexpr size_t kHistoryMaxEntryBytes = 65536;
 
 class Store {
  public:
@@ -36,8 +40,10 @@ class Store {
   // Appends the run's entry (arguments sanitised) with one write in append
   // mode, creating the folder (0700) and the file (0600) when missing, then
   // trims a file above 5000 bytes to its newest 5000 entries when no other
-  // process is trimming. Returns failures to create, open or write; a failed
-  // trim is not reported.
+  // process is trimming. An entry whose line would exceed 64 KiB is not
+  // written: "history entry too long (N bytes)". Returns that and failures to
+  // create, open or write; a failed trim is not reported. A trim drops lines
+  // over 1 MiB as it drops lines that do not parse.
   lib::errors::Error Append(const std::vector<std::string>& args, int exit_code);
 
   // The entries newest first, at most `limit` (5000 when limit <= 0). A

@@ -153,6 +153,57 @@ TEST_F(HistoryStoreTest, TrimKeepsNewest5000) {
   EXPECT_FALSE(fs_->Stat(std::string(kPath) + ".rot").ok());
 }
 
+TEST_F(HistoryStoreTest, OversizedEntryIsNotWrittenAndTrimsGoOn) {
+  Seed(5000);
+  Store store = MakeStore();
+  const size_t overhead = EncodeEntry({clock_->Now().Wall(), {""}, 0}).size();
+  struct Case {
+    size_t arg_bytes;
+    bool written;
+  };
+  for (const Case& c :
+       {Case{kHistoryMaxEntryBytes - overhead, true},
+        Case{kHistoryMaxEntryBytes - overhead + 1, false}, Case{1200 * 1000, false}}) {
+    const std::string before = Content();
+    lib::errors::Error err = store.Append({std::string(c.arg_bytes, 'x')}, 0);
+    if (c.written) {
+      EXPECT_FALSE(err) << c.arg_bytes;
+      auto newest = store.Read(1);
+      ASSERT_TRUE(newest.ok());
+      EXPECT_EQ((*newest)[0].argv[0].size(), c.arg_bytes);
+    } else {
+      ASSERT_TRUE(err) << c.arg_bytes;
+      EXPECT_EQ(err.Text(),
+                "history entry too long (" + std::to_string(c.arg_bytes + overhead) + " bytes)");
+      EXPECT_EQ(Content(), before) << c.arg_bytes;
+    }
+  }
+  ASSERT_FALSE(store.Append({"after"}, 0));
+  auto got = store.Read(0);
+  ASSERT_TRUE(got.ok()) << got.error();
+  EXPECT_EQ(got->size(), 5000u);
+  EXPECT_EQ((*got)[0].argv[0], "after");
+  EXPECT_EQ((*got)[1].argv[0].size(), kHistoryMaxEntryBytes - overhead);
+}
+
+TEST_F(HistoryStoreTest, TrimDropsLinesTooLongToRead) {
+  // A file written before appends were bounded: one line over 1 MiB.
+  Seed(5000);
+  ASSERT_FALSE(fs_->WriteFile(
+      kPath, Content() + "{\"argv\":[\"" + std::string(kHistoryMaxLineBytes + 10, 'x') + "\"]}\n",
+      0600));
+  Store store = MakeStore();
+  ASSERT_FALSE(store.Read(0).ok());
+  ASSERT_FALSE(store.Append({"newest"}, 0));
+  std::string content = Content();
+  EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), 5000);
+  EXPECT_LT(content.size(), kHistoryMaxLineBytes);
+  auto got = store.Read(0);
+  ASSERT_TRUE(got.ok()) << got.error();
+  EXPECT_EQ((*got)[0].argv[0], "newest");
+  EXPECT_EQ((*got)[4999].argv[0], "e1");
+}
+
 TEST_F(HistoryStoreTest, NoTrimAtOrBelow5000Entries) {
   Seed(4999);
   Store store = MakeStore();

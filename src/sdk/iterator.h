@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,14 @@ class Iterator {
     items_.clear();
     pos_ = 0;
     if (started_ && request_.page_token().empty()) return false;
+    // A server that hands out a token it gave before would have the walk go
+    // round for ever (with no limit on the items taken).
+    if (!sent_tokens_.insert(request_.page_token()).second) {
+      err_ = lib::errors::Errorf(
+          "the list method returned page token '%s' again; stopping an endless listing",
+          request_.page_token());
+      return false;
+    }
     started_ = true;
     int64_t size = (requested_ == 0 || page_size_ < requested_) ? page_size_ : requested_;
     request_.set_page_size(size);
@@ -102,6 +111,7 @@ class Iterator {
   Fetcher fetch_;
   std::vector<Item> items_;
   size_t pos_ = 0;
+  std::unordered_set<std::string> sent_tokens_;  // the page tokens fetched with so far
 };
 
 // The same over a list method that answers in one piece; fetches at most once.

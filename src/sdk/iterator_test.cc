@@ -93,6 +93,41 @@ TEST(IteratorTest, ErrorOnSecondPageIsSticky) {
   EXPECT_EQ(pages.asked.size(), 2u);
 }
 
+TEST(IteratorTest, RepeatedPageTokenEndsTheWalkWithAnError) {
+  struct Case {
+    const char* name;
+    std::string first_token;
+    std::vector<Page<int>> pages;
+    std::vector<int> want_items;
+    size_t want_fetches;
+    std::string want_token;
+  };
+  const Case cases[] = {
+      {"same token again", "", {{{1}, "a"}, {{2}, "a"}}, {1, 2}, 2, "a"},
+      {"cycle of two", "", {{{1}, "a"}, {{2}, "b"}, {{3}, "a"}}, {1, 2, 3}, 3, "a"},
+      {"the caller's own token", "start", {{{1}, "start"}}, {1}, 1, "start"},
+  };
+  for (const auto& c : cases) {
+    Pages pages{c.pages};
+    Iterator<Request, int> it(Context::Background(), Request{0, c.first_token}, pages.Fetcher());
+    auto [items, err] = it.TakeAll();
+    EXPECT_EQ(items, c.want_items) << c.name;
+    EXPECT_EQ(pages.asked.size(), c.want_fetches) << c.name;
+    ASSERT_TRUE(err) << c.name;
+    EXPECT_EQ(err.Text(), "the list method returned page token '" + c.want_token +
+                              "' again; stopping an endless listing")
+        << c.name;
+    EXPECT_FALSE(it.Next()) << c.name;
+  }
+
+  // A limit reached before the repeat leaves no error.
+  Pages limited{{{{1, 2}, "a"}, {{3}, "a"}}};
+  Iterator<Request, int> it(Context::Background(), Request{}, limited.Fetcher());
+  auto [items, err] = it.Take(3);
+  EXPECT_EQ(items, (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(err);
+}
+
 TEST(IteratorTest, NextPageTokenAfterTake) {
   Pages pages{{{{1, 2}, "p2"}, {{3, 4}, "p3"}}};
   Iterator<Request, int> it(Context::Background(), Request{}, pages.Fetcher());

@@ -1,10 +1,38 @@
 #include "lib/fs/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "lib/errors/os_errors.h"
 
 namespace tq::lib::fs {
+namespace {
+
+// "64 MiB", "16 KiB" or "100 bytes".
+std::string SizeText(int64_t bytes) {
+  if (bytes > 0 && bytes % (1 << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes > 0 && bytes % (1 << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// The cause under the read's path error; it Is ErrFileTooLarge.
+class FileTooLargeError final : public errors::Node {
+ public:
+  explicit FileTooLargeError(int64_t max_bytes)
+      : Node("file is too large (over " + SizeText(max_bytes) + ")") {}
+  bool Is(const Error& target) const override { return target == ErrFileTooLarge(); }
+};
+
+Error TooLarge(const std::string& path, int64_t max_bytes) {
+  return errors::NewPathError("read", path, errors::Make<FileTooLargeError>(max_bytes));
+}
+
+}  // namespace
+
+const Error& ErrFileTooLarge() {
+  static const Error* const kErr = new Error(errors::New("file is too large"));
+  return *kErr;
+}
 
 bool SameFile(const FileInfo& a, const FileInfo& b) {
   return a.device == b.device && a.inode == b.inode;
@@ -32,16 +60,30 @@ Error FileSystem::MkdirAll(const std::string& path, FileMode perm) {
   return {};
 }
 
-Result<std::string> FileSystem::ReadFile(const std::string& path) {
+Result<std::string> FileSystem::ReadFile(const std::string& path, int64_t max_bytes) {
   Result<std::unique_ptr<File>> file = Open(path);
   if (!file.ok()) return file.error();
+  return ReadAll(**file, max_bytes);
+}
+
+Result<std::string> ReadAll(File& file, int64_t max_bytes) {
+  const size_t limit = static_cast<size_t>(std::max<int64_t>(max_bytes, 0));
   std::string data;
+  // A regular file says its size up front; devices and pipes say 0 and are
+  // read until the bound.
+  if (Result<FileInfo> info = file.Stat(); info.ok() && info->IsRegular() && info->size > 0) {
+    if (static_cast<uint64_t>(info->size) > limit) return TooLarge(file.Name(), max_bytes);
+    data.reserve(static_cast<size_t>(info->size));
+  }
   char buf[64 * 1024];
   while (true) {
-    Result<size_t> n = (*file)->Read(buf);
+    // Never more than one byte past the bound.
+    const size_t room = limit - std::min(limit, data.size()) + 1;
+    Result<size_t> n = file.Read(std::span<char>(buf, std::min(sizeof buf, room)));
     if (!n.ok()) return n.error();
     if (*n == 0) break;
     data.append(buf, *n);
+    if (data.size() > limit) return TooLarge(file.Name(), max_bytes);
   }
   return data;
 }

@@ -37,6 +37,15 @@ struct FileInfo {
 // True when both describe the same file (same device and inode).
 bool SameFile(const FileInfo& a, const FileInfo& b);
 
+// The most that a file read whole may hold unless its reader asks for another
+// bound: far above any configuration, key, metadata, request or cache file
+// (and above the largest message a call may carry), small enough that a
+// device, a pipe or a link to one that never ends cannot exhaust memory.
+inline constexpr int64_t kMaxReadFileBytes = int64_t{64} << 20;
+
+// The sentinel for Is of a read stopped by its size bound.
+const Error& ErrFileTooLarge();
+
 struct DirEntry {
   std::string name;
   FileMode type = 0;  // the type bits of the mode
@@ -66,7 +75,8 @@ class FileSystem {
 
   // Opens with open(2) flags (O_RDONLY, O_WRONLY, O_RDWR, O_CREAT, O_TRUNC,
   // O_APPEND, O_EXCL); `perm` is the mode of a file created (before umask on
-  // the real file system).
+  // the real file system). Opening only for reading never waits: a FIFO
+  // without a writer opens at once and reads as empty.
   virtual Result<std::unique_ptr<File>> OpenFile(const std::string& path, int flags,
                                                  FileMode perm) = 0;
   // Follows symbolic links; Lstat does not.
@@ -90,11 +100,16 @@ class FileSystem {
   Result<std::unique_ptr<File>> Open(const std::string& path) {
     return OpenFile(path, O_RDONLY, 0);
   }
-  // The whole content of a file.
-  Result<std::string> ReadFile(const std::string& path);
+  // The whole content of a file, which may hold at most `max_bytes`: more
+  // fails with "read <path>: file is too large (over 64 MiB)" (ErrFileTooLarge).
+  Result<std::string> ReadFile(const std::string& path, int64_t max_bytes = kMaxReadFileBytes);
   // Writes a file in place (created with `perm`, truncated when present).
   // For files that hold user state use WriteFileAtomic instead.
   Error WriteFile(const std::string& path, std::string_view data, FileMode perm);
 };
+
+// The rest of an open file up to its end, for readers that open the file
+// themselves; the bound and its error are those of ReadFile.
+Result<std::string> ReadAll(File& file, int64_t max_bytes = kMaxReadFileBytes);
 
 }  // namespace tq::lib::fs

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "lib/errors/os_errors.h"
 #include "lib/fs/mem_file_system.h"
@@ -122,10 +126,86 @@ TEST_P(FileSystemTest, SameFileIdentity) {
   EXPECT_FALSE(SameFile(*fs_->Stat(P("one")), *fs_->Stat(P("two"))));
 }
 
+TEST_P(FileSystemTest, ReadsAreBounded) {
+  struct Case {
+    size_t size;
+    int64_t max;
+    std::string want_error;  // empty: read whole
+  };
+  const Case cases[] = {
+      {0, 0, ""},
+      {100, 100, ""},
+      {101, 100, "file is too large (over 100 bytes)"},
+      {16 * 1024, 16 * 1024, ""},
+      {16 * 1024 + 1, 16 * 1024, "file is too large (over 16 KiB)"},
+      {(1 << 20) + 1, 1 << 20, "file is too large (over 1 MiB)"},
+      {200 * 1024, 2 << 20, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = P("f");
+    ASSERT_FALSE(fs_->WriteFile(path, std::string(c.size, 'z'), 0600));
+    Result<std::string> got = fs_->ReadFile(path, c.max);
+    auto file = fs_->Open(path);
+    ASSERT_TRUE(file.ok());
+    Result<std::string> all = ReadAll(**file, c.max);
+    if (c.want_error.empty()) {
+      ASSERT_TRUE(got.ok()) << got.error();
+      EXPECT_EQ(got->size(), c.size);
+      ASSERT_TRUE(all.ok()) << all.error();
+      EXPECT_EQ(all->size(), c.size);
+      continue;
+    }
+    for (const Result<std::string>* r : {&got, &all}) {
+      ASSERT_FALSE(r->ok()) << c.size;
+      EXPECT_EQ(r->error().Text(), "read " + path + ": " + c.want_error);
+      EXPECT_TRUE(Is(r->error(), ErrFileTooLarge()));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(RealAndMemory, FileSystemTest, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& param) {
                            return param.param ? "Real" : "Memory";
                          });
+
+// Devices and pipes have no size to check up front: the bound stops the read,
+// and opening a FIFO does not wait for a writer.
+TEST(RealFileSystem, EndlessAndWriterlessSourcesDoNotHang) {
+  RealFileSystem fs;
+  TestDir dir;
+  Result<std::string> zero = fs.ReadFile("/dev/zero");
+  ASSERT_FALSE(zero.ok());
+  EXPECT_EQ(zero.error().Text(), "read /dev/zero: file is too large (over 64 MiB)");
+
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "config.yaml").c_str()), 0);
+  Result<std::string> link = fs.ReadFile(dir / "config.yaml", 1 << 20);
+  ASSERT_FALSE(link.ok());
+  EXPECT_EQ(link.error().Text(),
+            "read " + (dir / "config.yaml") + ": file is too large (over 1 MiB)");
+
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Result<std::string> no_writer = fs.ReadFile(fifo);
+  ASSERT_TRUE(no_writer.ok()) << no_writer.error();
+  EXPECT_EQ(*no_writer, "");
+
+  // A writer that never stops: held open here so the reader finds it.
+  const int keep = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(keep, 0);
+  std::atomic<bool> stop = false;
+  std::thread writer([&] {
+    const std::string chunk(4096, 'y');
+    while (!stop) {
+      if (::write(keep, chunk.data(), chunk.size()) < 0) std::this_thread::yield();
+    }
+  });
+  Result<std::string> endless = fs.ReadFile(fifo, 1 << 20);
+  stop = true;
+  writer.join();
+  ::close(keep);
+  ASSERT_FALSE(endless.ok());
+  EXPECT_TRUE(Is(endless.error(), ErrFileTooLarge()));
+}
 
 TEST(MemFileSystem, RelativePathsAndInjectedFailures) {
   MemFileSystem fs;

@@ -2,11 +2,27 @@
 
 #include "lib/gofmt/space.h"
 #include "output/template/format.h"
+#include "output/template/stack.h"
 
 namespace tq::output::tmpl {
 
+void Node::DestroyChildren(Node& node) {
+  std::vector<NodePtr> pending;
+  node.DetachChildren(&pending);
+  while (!pending.empty()) {
+    NodePtr next = std::move(pending.back());
+    pending.pop_back();
+    next->DetachChildren(&pending);
+    // `next` goes here with nothing left below it.
+  }
+}
+
+// Rendering recurses through lists (nested actions) and pipelines (nested
+// parentheses); those continue on a fresh stack when this one runs low.
 void ListNode::WriteTo(std::string* out) const {
-  for (const NodePtr& n : nodes) n->WriteTo(out);
+  WithStack([&] {
+    for (const NodePtr& n : nodes) n->WriteTo(out);
+  });
 }
 
 void VariableNode::WriteTo(std::string* out) const {
@@ -30,6 +46,10 @@ void CommandNode::WriteTo(std::string* out) const {
 }
 
 void PipeNode::WriteTo(std::string* out) const {
+  WithStack([&] { WriteToImpl(out); });
+}
+
+void PipeNode::WriteToImpl(std::string* out) const {
   if (!decl.empty()) {
     for (size_t i = 0; i < decl.size(); ++i) {
       if (i > 0) *out += ", ";

@@ -1,5 +1,7 @@
 // The parse tree of a template. Every node knows its byte position in the
 // template text and renders itself as template text (used in messages).
+// Templates may nest without bound, so neither destroying nor rendering a
+// tree recurses on the thread's stack as deep as the template nests.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +37,9 @@ enum class NodeType {
   kContinue,
 };
 
+class Node;
+using NodePtr = std::unique_ptr<Node>;
+
 class Node {
  public:
   Node(NodeType type, size_t pos) : type_(type), pos_(pos) {}
@@ -51,17 +56,29 @@ class Node {
   }
   virtual void WriteTo(std::string* out) const = 0;
 
+ protected:
+  // Moves the nodes this one owns into `out`. A node that owns others calls
+  // DestroyChildren from its destructor, which empties the subtree from a
+  // worklist rather than by recursion.
+  virtual void DetachChildren(std::vector<NodePtr>* /*out*/) {}
+  static void DestroyChildren(Node& node);
+
  private:
   NodeType type_;
   size_t pos_;
 };
 
-using NodePtr = std::unique_ptr<Node>;
-
 struct ListNode : Node {
   explicit ListNode(size_t pos) : Node(NodeType::kList, pos) {}
+  ~ListNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   std::vector<NodePtr> nodes;
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    for (NodePtr& n : nodes) out->push_back(std::move(n));
+    nodes.clear();
+  }
 };
 
 struct TextNode : Node {
@@ -86,25 +103,50 @@ struct VariableNode : Node {
 
 struct CommandNode : Node {
   explicit CommandNode(size_t pos) : Node(NodeType::kCommand, pos) {}
+  ~CommandNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   std::vector<NodePtr> args;  // the operand or function first
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    for (NodePtr& n : args) out->push_back(std::move(n));
+    args.clear();
+  }
 };
 
 struct PipeNode : Node {
   PipeNode(size_t pos, int l) : Node(NodeType::kPipe, pos), line(l) {}
+  ~PipeNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   int line;
   bool is_assign = false;  // "=" rather than ":="
   std::vector<std::unique_ptr<VariableNode>> decl;
   std::vector<std::unique_ptr<CommandNode>> cmds;
+
+ private:
+  void WriteToImpl(std::string* out) const;
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    for (auto& v : decl) out->push_back(std::move(v));
+    for (auto& c : cmds) out->push_back(std::move(c));
+    decl.clear();
+    cmds.clear();
+  }
 };
 
 struct ActionNode : Node {
   ActionNode(size_t pos, int l, std::unique_ptr<PipeNode> p)
       : Node(NodeType::kAction, pos), line(l), pipe(std::move(p)) {}
+  ~ActionNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   int line;
   std::unique_ptr<PipeNode> pipe;
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    if (pipe) out->push_back(std::move(pipe));
+  }
 };
 
 // A function name.
@@ -136,9 +178,15 @@ struct FieldNode : Node {
 // (pipeline).Field1.Field2
 struct ChainNode : Node {
   ChainNode(size_t pos, NodePtr n) : Node(NodeType::kChain, pos), node(std::move(n)) {}
+  ~ChainNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   NodePtr node;
   std::vector<std::string> field;
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    if (node) out->push_back(std::move(node));
+  }
 };
 
 struct BoolNode : Node {
@@ -181,11 +229,19 @@ struct ElseNode : Node {
 // if, range and with.
 struct BranchNode : Node {
   BranchNode(NodeType type, size_t pos, int l) : Node(type, pos), line(l) {}
+  ~BranchNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   int line;
   std::unique_ptr<PipeNode> pipe;
   std::unique_ptr<ListNode> list;
   std::unique_ptr<ListNode> else_list;  // may be null
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    if (pipe) out->push_back(std::move(pipe));
+    if (list) out->push_back(std::move(list));
+    if (else_list) out->push_back(std::move(else_list));
+  }
 };
 
 struct BreakNode : Node {
@@ -203,10 +259,16 @@ struct ContinueNode : Node {
 struct TemplateNode : Node {
   TemplateNode(size_t pos, int l, std::string n, std::unique_ptr<PipeNode> p)
       : Node(NodeType::kTemplate, pos), line(l), name(std::move(n)), pipe(std::move(p)) {}
+  ~TemplateNode() override { DestroyChildren(*this); }
   void WriteTo(std::string* out) const override;
   int line;
   std::string name;
   std::unique_ptr<PipeNode> pipe;  // may be null
+
+ protected:
+  void DetachChildren(std::vector<NodePtr>* out) override {
+    if (pipe) out->push_back(std::move(pipe));
+  }
 };
 
 // One parsed template.

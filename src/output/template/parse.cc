@@ -409,13 +409,14 @@ NodePtr TreeParser::Control(NodeType type, std::string_view context) {
     if (type == NodeType::kIf && Peek().type == ItemType::kIf) {
       Next();
       else_list = std::make_unique<ListNode>(next->pos());
-      NodePtr inner = Control(NodeType::kIf, "if");
+      // A chain of "else if" nests without passing through Action.
+      NodePtr inner = WithStack([this] { return Control(NodeType::kIf, "if"); });
       if (!inner) return nullptr;
       else_list->nodes.push_back(std::move(inner));
     } else if (type == NodeType::kWith && Peek().type == ItemType::kWith) {
       Next();
       else_list = std::make_unique<ListNode>(next->pos());
-      NodePtr inner = Control(NodeType::kWith, "with");
+      NodePtr inner = WithStack([this] { return Control(NodeType::kWith, "with"); });
       if (!inner) return nullptr;
       else_list->nodes.push_back(std::move(inner));
     } else {

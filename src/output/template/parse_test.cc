@@ -1,6 +1,9 @@
 #include "output/template/parse.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
 
 #include "output/template/builtins.h"
 #include "output/template/template.h"
@@ -254,6 +257,59 @@ TEST(ParseTest, DeepNestingDoesNotExhaustTheStack) {
   std::optional<Error> err = ParseTemplates("", too_deep, "", "", HasFunction, &trees);
   ASSERT_TRUE(err);
   EXPECT_EQ(err->text(), "template: :1: max expression depth exceeded");
+}
+
+// Runs `fn` on a thread whose stack is far smaller than the depth of the
+// trees below would need if they were walked by recursion.
+void RunOnSmallStack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+}
+
+TEST(ParseTest, DeepTreesAreRenderedAndDestroyedWithoutDeepRecursion) {
+  const int kDepth = 20000;
+  // A chain of "else if" nests as deep as it is long, and the parser recurses
+  // through it directly: long enough to need more than a thread's usual stack.
+  const int kChain = 100000;
+  std::string ifs, else_ifs = "{{if 0}}", parens = "{{print ";
+  for (int i = 0; i < kDepth; ++i) ifs += "{{if 1}}";
+  ifs += "x";
+  for (int i = 0; i < kDepth; ++i) ifs += "{{end}}";
+  for (int i = 0; i < kChain; ++i) else_ifs += "{{else if 0}}";
+  else_ifs += "{{end}}";
+  for (int i = 0; i < 9000; ++i) parens += "(print ";
+  parens += "1";
+  for (int i = 0; i < 9000; ++i) parens += ")";
+  parens += "}}";
+
+  // "else if" nests an if in an else list.
+  std::string else_ifs_rendered;
+  for (int i = 0; i < kChain; ++i) else_ifs_rendered += "{{if 0}}{{else}}";
+  else_ifs_rendered += "{{if 0}}";
+  for (int i = 0; i <= kChain; ++i) else_ifs_rendered += "{{end}}";
+
+  const std::pair<const std::string*, const std::string*> cases[] = {
+      {&ifs, &ifs}, {&else_ifs, &else_ifs_rendered}, {&parens, &parens}};
+  for (const auto& [text, want] : cases) {
+    auto trees = std::make_unique<TreeSet>();
+    ASSERT_FALSE(ParseTemplates("", *text, "", "", HasFunction, trees.get()));
+    std::string rendered;
+    RunOnSmallStack([&] {
+      rendered = trees->at("")->root->String();
+      trees.reset();
+    });
+    EXPECT_FALSE(trees);
+    EXPECT_TRUE(rendered == *want) << want->substr(0, 40);
+  }
 }
 
 }  // namespace

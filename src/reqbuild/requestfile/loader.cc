@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 
-#include <array>
 #include <iterator>
 
 #include "flags/binder.h"
 #include "lib/errors/client_error.h"
+#include "lib/fs/file_system.h"
 #include "reqbuild/diagnostics/diagnostics.h"
 #include "reqbuild/requestfile/document.h"
 #include "reqbuild/requestfile/example.h"
@@ -119,18 +119,12 @@ lib::errors::Result<std::string> RequestLoader::ReadBytes(const LoadEnv& env) co
     return lib::errors::ClientWithMessagef(file.error(), "request file '%s' open failed",
                                            filepath_);
   }
-  std::string data;
-  std::array<char, 32 * 1024> buf;
-  while (true) {
-    auto n = file.value()->Read(buf);
-    if (!n.ok()) {
-      (void)file.value()->Close();
-      return lib::errors::ClientWithMessagef(n.error(), "request file '%s' read failed", filepath_);
-    }
-    if (n.value() == 0) break;
-    data.append(buf.data(), n.value());
-  }
+  auto data = lib::fs::ReadAll(*file.value());
   (void)file.value()->Close();
+  if (!data.ok()) {
+    return lib::errors::ClientWithMessagef(data.error(), "request file '%s' read failed",
+                                           filepath_);
+  }
   return data;
 }
 
