@@ -168,9 +168,10 @@ INSTANTIATE_TEST_SUITE_P(RealAndMemory, FileSystemTest, testing::Values(true, fa
                            return param.param ? "Real" : "Memory";
                          });
 
-// Devices and pipes have no size to check up front: the bound stops the read,
-// and opening a FIFO does not wait for a writer.
-TEST(RealFileSystem, EndlessAndWriterlessSourcesDoNotHang) {
+// Devices and pipes have no size to check up front: the bound stops the read.
+// A FIFO is read as a pipe is: its writer's data arrives whole, however late
+// the writer opens it.
+TEST(RealFileSystem, EndlessSourcesStopAtTheBoundAndPipesKeepTheirData) {
   RealFileSystem fs;
   TestDir dir;
   Result<std::string> zero = fs.ReadFile("/dev/zero");
@@ -185,9 +186,17 @@ TEST(RealFileSystem, EndlessAndWriterlessSourcesDoNotHang) {
 
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Result<std::string> no_writer = fs.ReadFile(fifo);
-  ASSERT_TRUE(no_writer.ok()) << no_writer.error();
-  EXPECT_EQ(*no_writer, "");
+  std::thread late_writer([&] {
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (w < 0) return;
+    const std::string data = "user-data\n";
+    (void)!::write(w, data.data(), data.size());
+    ::close(w);
+  });
+  Result<std::string> piped = fs.ReadFile(fifo);
+  late_writer.join();
+  ASSERT_TRUE(piped.ok()) << piped.error();
+  EXPECT_EQ(*piped, "user-data\n");
 
   // A writer that never stops: held open here so the reader finds it.
   const int keep = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);

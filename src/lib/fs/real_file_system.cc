@@ -127,21 +127,9 @@ Error RemoveAllAt(const std::string& path) {
 
 Result<std::unique_ptr<File>> RealFileSystem::OpenFile(const std::string& path, int flags,
                                                        FileMode perm) {
-  // Opening a FIFO for reading would wait for a writer; opened without
-  // waiting, it then reads to its end as usual (at once when no one writes).
-  const bool no_wait = (flags & O_ACCMODE) == O_RDONLY && (flags & O_NONBLOCK) == 0;
-  const int fd = RetryEintr([&] {
-    return ::open(path.c_str(), flags | O_CLOEXEC | (no_wait ? O_NONBLOCK : 0), ModeToSys(perm));
-  });
+  const int fd =
+      RetryEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, ModeToSys(perm)); });
   if (fd < 0) return NewPathError("open", path, errno);
-  if (no_wait) {
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
-      const int err = errno;
-      ::close(fd);
-      return NewPathError("open", path, err);
-    }
-  }
   return std::unique_ptr<File>(std::make_unique<RealFile>(path, fd));
 }
 
