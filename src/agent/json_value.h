@@ -1,8 +1,8 @@
-// A JSON reader that keeps what the agent protocol needs and common readers
-// drop: the text of every value as written (numbers are passed on exactly as
-// the caller spelled them, ready-made JSON is embedded unchanged), member
-// order, and JSON pointers of faults. Duplicate member names and invalid
-// UTF-8 are syntax errors.
+// The agent protocol's JSON values, read by the one JSON reader (lib/gofmt)
+// with what the protocol needs and common readers drop: the text of every
+// value as written (numbers are passed on exactly as the caller spelled them,
+// ready-made JSON is embedded unchanged), member order, and JSON pointers of
+// faults. Duplicate member names and invalid UTF-8 are syntax errors.
 #pragma once
 
 #include <optional>

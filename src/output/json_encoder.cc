@@ -9,8 +9,8 @@
 #include "lib/gofmt/time_format.h"
 #include "lib/gofmt/utf8.h"
 #include "output/go_json.h"
+#include "output/json_walker.h"
 #include "output/proto_json.h"
-#include "schema/pool.h"
 
 namespace tq::output {
 
@@ -98,179 +98,57 @@ bool AppendValueForm(std::string* out, const pb::Message& m, Error* err) {
   return false;
 }
 
-class Walker {
+// The proto-aware JSON of a result's messages: in a view-backed result,
+// well-known fields (not map values) take their value forms.
+class ResultWalker final : public JsonWalker {
  public:
-  Walker(std::string* out, const JSONEncoder& enc, bool view) : out_(out), enc_(enc), view_(view) {}
+  ResultWalker(std::string* out, const JSONEncoder& enc, bool view)
+      : JsonWalker(out, Style(enc)), view_(view) {}
 
-  Error Message(const pb::Message& m) {
-    const pb::Descriptor* d = m.GetDescriptor();
-    if (d->full_name() == "google.protobuf.Any") {
+  Error Message(const pb::Message& m) override {
+    if (m.GetDescriptor()->full_name() == "google.protobuf.Any") {
       std::string json;
       if (Error err = AppendProtoJson(&json, m, {})) return Errorf("marshal Any: %w", err);
       out_->append(json);
       return nullptr;
     }
-    out_->push_back('{');
-    bool first = true;
-    for (int i = 0; i < d->field_count(); ++i) {
-      const FD* f = d->field(i);
-      if (!FieldEmitted(m, f)) continue;
-      if (!first) out_->push_back(',');
-      first = false;
-      AppendGoString(out_, f->name(), true);
-      out_->push_back(':');
-      if (Error err = Field(m, f)) return err;
-    }
-    out_->push_back('}');
-    return nullptr;
+    return Fields(m, true);
   }
 
  private:
-  Error Field(const pb::Message& m, const FD* f) {
-    const pb::Reflection* r = m.GetReflection();
-    if (f->is_map()) {
-      out_->push_back('{');
-      bool first = true;
-      const FD* vf = f->message_type()->map_value();
-      for (const pb::Message* e : SortedMapEntries(m, f)) {
-        if (!first) out_->push_back(',');
-        first = false;
-        AppendGoString(out_, MapKeyText(*e), true);
-        out_->push_back(':');
-        if (Error err = Single(*e, vf, false)) return err;
-      }
-      out_->push_back('}');
-      return nullptr;
-    }
-    if (f->is_repeated()) {
-      out_->push_back('[');
-      for (int i = 0; i < r->FieldSize(m, f); ++i) {
-        if (i > 0) out_->push_back(',');
-        if (Error err = Element(m, f, i)) return err;
-      }
-      out_->push_back(']');
-      return nullptr;
-    }
-    return Single(m, f, view_);
+  static JsonStyle Style(const JSONEncoder& enc) {
+    return JsonStyle{
+        .strings = JsonStyle::Strings::kGoHtml,
+        .quote_int64 = enc.quote_int64,
+        .floats = enc.fixed_float ? JsonStyle::Floats::kPlain : JsonStyle::Floats::kShortest};
   }
 
-  void Int64(const std::string& digits) {
-    if (enc_.quote_int64) out_->push_back('"');
-    out_->append(digits);
-    if (enc_.quote_int64) out_->push_back('"');
-  }
-
-  void Float(double v, int bits) {
-    if (std::isnan(v)) {
-      out_->append("\"NaN\"");
-    } else if (std::isinf(v)) {
-      out_->append(v > 0 ? "\"Infinity\"" : "\"-Infinity\"");
-    } else {
-      out_->append(WalkFloat(v, bits, enc_.fixed_float));
-    }
-  }
-
-  void Enum(const FD* f, int number) {
-    const pb::EnumValueDescriptor* v = f->enum_type()->FindValueByNumber(number);
-    if (v != nullptr) {
-      AppendGoString(out_, v->name(), true);
-    } else {
-      out_->append(std::to_string(number));
-    }
-  }
-
-  Error Nested(const pb::Message& m, bool value_forms) {
-    if (value_forms) {
-      Error err;
-      if (AppendValueForm(out_, m, &err)) return err;
-    }
-    return Message(m);
-  }
-
-  Error Element(const pb::Message& m, const FD* f, int i) {
-    const pb::Reflection* r = m.GetReflection();
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        out_->append(std::to_string(r->GetRepeatedInt32(m, f, i)));
-        break;
-      case FD::CPPTYPE_UINT32:
-        out_->append(std::to_string(r->GetRepeatedUInt32(m, f, i)));
-        break;
-      case FD::CPPTYPE_INT64:
-        Int64(std::to_string(r->GetRepeatedInt64(m, f, i)));
-        break;
-      case FD::CPPTYPE_UINT64:
-        Int64(std::to_string(r->GetRepeatedUInt64(m, f, i)));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        Float(r->GetRepeatedFloat(m, f, i), 32);
-        break;
-      case FD::CPPTYPE_DOUBLE:
-        Float(r->GetRepeatedDouble(m, f, i), 64);
-        break;
-      case FD::CPPTYPE_BOOL:
-        out_->append(r->GetRepeatedBool(m, f, i) ? "true" : "false");
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = r->GetRepeatedString(m, f, i);
-        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
-        break;
-      }
-      case FD::CPPTYPE_ENUM:
-        Enum(f, r->GetRepeatedEnumValue(m, f, i));
-        break;
-      case FD::CPPTYPE_MESSAGE:
-        if (Error err = Nested(r->GetRepeatedMessage(m, f, i), view_)) {
-          return Errorf("marshal list element %d of %s: %w", i, f->full_name(), err);
+  Error Nested(const pb::Message& m, const FD* f, Slot slot, int index) override {
+    switch (slot) {
+      case Slot::kMapValue:
+        return Message(m);
+      case Slot::kElement:
+        if (Error err = Form(m)) {
+          return Errorf("marshal list element %d of %s: %w", index, f->full_name(), err);
         }
-        break;
-    }
-    return nullptr;
-  }
-
-  Error Single(const pb::Message& m, const FD* f, bool value_forms) {
-    const pb::Reflection* r = m.GetReflection();
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        out_->append(std::to_string(r->GetInt32(m, f)));
-        break;
-      case FD::CPPTYPE_UINT32:
-        out_->append(std::to_string(r->GetUInt32(m, f)));
-        break;
-      case FD::CPPTYPE_INT64:
-        Int64(std::to_string(r->GetInt64(m, f)));
-        break;
-      case FD::CPPTYPE_UINT64:
-        Int64(std::to_string(r->GetUInt64(m, f)));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        Float(r->GetFloat(m, f), 32);
-        break;
-      case FD::CPPTYPE_DOUBLE:
-        Float(r->GetDouble(m, f), 64);
-        break;
-      case FD::CPPTYPE_BOOL:
-        out_->append(r->GetBool(m, f) ? "true" : "false");
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = r->GetString(m, f);
-        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
-        break;
-      }
-      case FD::CPPTYPE_ENUM:
-        Enum(f, r->GetEnumValue(m, f));
-        break;
-      case FD::CPPTYPE_MESSAGE: {
-        Error err = Nested(r->GetMessage(m, f), value_forms);
-        if (err && value_forms) return Errorf("%s: %w", f->full_name(), err);
+        return nullptr;
+      case Slot::kField: {
+        Error err = Form(m);
+        if (err && view_) return Errorf("%s: %w", f->full_name(), err);
         return err;
       }
     }
     return nullptr;
   }
 
-  std::string* out_;
-  const JSONEncoder& enc_;
+  Error Form(const pb::Message& m) {
+    if (view_) {
+      Error err;
+      if (AppendValueForm(out_, m, &err)) return err;
+    }
+    return Message(m);
+  }
+
   bool view_;
 };
 
@@ -279,7 +157,7 @@ Error WalkMessage(std::string* out, const pb::Message* m, const JSONEncoder& enc
     out->append("{}");
     return nullptr;
   }
-  Walker w(out, enc, view);
+  ResultWalker w(out, enc, view);
   return w.Message(*m);
 }
 
@@ -455,35 +333,34 @@ lib::errors::Result<nlohmann::json> MarshalToJSONValue(const Result& value) {
 
 namespace {
 
-class RecordWriter {
+// A view-backed message as its own record: the overlay's order and keys.
+class RecordWriter final : public JsonWalker {
  public:
-  RecordWriter(std::string* out, const MessageOverlay& overlay) : out_(out), overlay_(overlay) {}
+  RecordWriter(std::string* out, const MessageOverlay& overlay)
+      : JsonWalker(out, JsonStyle{.strings = JsonStyle::Strings::kGoHtml,
+                                  .floats = JsonStyle::Floats::kEs,
+                                  .enums = JsonStyle::Enums::kSchemaName}),
+        overlay_(overlay) {}
 
-  Error Message(const pb::Message& m) {
+  Error Message(const pb::Message& m) override {
     Error err;
     if (AppendValueForm(out_, m, &err)) return err;
     const pb::Reflection* r = m.GetReflection();
     out_->push_back('{');
     bool first = true;
-    auto key = [&](const std::string& k) {
-      if (!first) out_->push_back(',');
-      first = false;
-      AppendGoString(out_, k, true);
-      out_->push_back(':');
-    };
     for (const MessageOverlay::Entry& e : overlay_.Entries(m.GetDescriptor())) {
       if (e.oneof != nullptr) {
         const FD* set = r->GetOneofFieldDescriptor(m, e.oneof);
         std::string oneof_key = overlay_.OneofKey(e.oneof);
         // The group is a record held by value: written even when no member is set.
         if (oneof_key.empty()) continue;
-        key(oneof_key);
+        MemberKey(oneof_key, &first);
         out_->push_back('{');
         std::string member_key = set == nullptr ? std::string() : overlay_.JsonKey(set);
         if (!member_key.empty()) {
-          AppendGoString(out_, member_key, true);
-          out_->push_back(':');
-          if (Error err = Field(m, set)) return err;
+          bool member_first = true;
+          MemberKey(member_key, &member_first);
+          if (Error err = FieldValue(m, set)) return err;
         }
         out_->push_back('}');
         continue;
@@ -492,8 +369,12 @@ class RecordWriter {
       std::string json_key = overlay_.JsonKey(f);
       if (json_key.empty()) continue;
       if (!overlay_.AlwaysWritten(f) && IsEmpty(m, f)) continue;
-      key(json_key);
-      if (Error err = Field(m, f)) return err;
+      MemberKey(json_key, &first);
+      if (f->cpp_type() == FD::CPPTYPE_MESSAGE && !f->is_repeated() && !r->HasField(m, f)) {
+        out_->append("null");  // a nil pointer written because it is always written
+        continue;
+      }
+      if (Error err = FieldValue(m, f)) return err;
     }
     out_->push_back('}');
     return nullptr;
@@ -504,137 +385,9 @@ class RecordWriter {
   static bool IsEmpty(const pb::Message& m, const FD* f) {
     const pb::Reflection* r = m.GetReflection();
     if (f->is_repeated()) return r->FieldSize(m, f) == 0;
-    if (f->cpp_type() == FD::CPPTYPE_MESSAGE) return !r->HasField(m, f);
-    if (f->has_presence()) return !r->HasField(m, f);
     return !r->HasField(m, f);
   }
 
-  Error Field(const pb::Message& m, const FD* f) {
-    const pb::Reflection* r = m.GetReflection();
-    if (f->is_map()) {
-      out_->push_back('{');
-      bool first = true;
-      const FD* vf = f->message_type()->map_value();
-      for (const pb::Message* e : SortedMapEntries(m, f)) {
-        if (!first) out_->push_back(',');
-        first = false;
-        AppendGoString(out_, MapKeyText(*e), true);
-        out_->push_back(':');
-        if (Error err = Single(*e, vf)) return err;
-      }
-      out_->push_back('}');
-      return nullptr;
-    }
-    if (f->cpp_type() == FD::CPPTYPE_MESSAGE && !f->is_repeated() && !r->HasField(m, f)) {
-      out_->append("null");  // a nil pointer written because it is always written
-      return nullptr;
-    }
-    if (f->is_repeated()) {
-      // Lists of scalars and records: write each element through a copy of
-      // the list holding one value.
-      out_->push_back('[');
-      for (int i = 0; i < r->FieldSize(m, f); ++i) {
-        if (i > 0) out_->push_back(',');
-        if (f->cpp_type() == FD::CPPTYPE_MESSAGE) {
-          if (Error err = Message(r->GetRepeatedMessage(m, f, i))) return err;
-          continue;
-        }
-        std::string json;
-        if (Error err = AppendProtoJsonElement(m, f, i, &json)) return err;
-        out_->append(json);
-      }
-      out_->push_back(']');
-      return nullptr;
-    }
-    return Single(m, f);
-  }
-
-  Error AppendProtoJsonElement(const pb::Message& m, const FD* f, int i, std::string* out) {
-    const pb::Reflection* r = m.GetReflection();
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        *out = std::to_string(r->GetRepeatedInt32(m, f, i));
-        break;
-      case FD::CPPTYPE_UINT32:
-        *out = std::to_string(r->GetRepeatedUInt32(m, f, i));
-        break;
-      case FD::CPPTYPE_INT64:
-        *out = std::to_string(r->GetRepeatedInt64(m, f, i));
-        break;
-      case FD::CPPTYPE_UINT64:
-        *out = std::to_string(r->GetRepeatedUInt64(m, f, i));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        *out = EsFloat(r->GetRepeatedFloat(m, f, i), 32);
-        break;
-      case FD::CPPTYPE_DOUBLE:
-        *out = EsFloat(r->GetRepeatedDouble(m, f, i), 64);
-        break;
-      case FD::CPPTYPE_BOOL:
-        *out = r->GetRepeatedBool(m, f, i) ? "true" : "false";
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = r->GetRepeatedString(m, f, i);
-        AppendGoString(out, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
-        break;
-      }
-      case FD::CPPTYPE_ENUM:
-        AppendGoString(out, schema::EnumName(f->enum_type(), r->GetRepeatedEnumValue(m, f, i)),
-                       true);
-        break;
-      default:
-        break;
-    }
-    return nullptr;
-  }
-
-  Error Single(const pb::Message& m, const FD* f) {
-    const pb::Reflection* r = m.GetReflection();
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        out_->append(std::to_string(r->GetInt32(m, f)));
-        break;
-      case FD::CPPTYPE_UINT32:
-        out_->append(std::to_string(r->GetUInt32(m, f)));
-        break;
-      case FD::CPPTYPE_INT64:
-        out_->append(std::to_string(r->GetInt64(m, f)));
-        break;
-      case FD::CPPTYPE_UINT64:
-        out_->append(std::to_string(r->GetUInt64(m, f)));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        Float(r->GetFloat(m, f), 32);
-        break;
-      case FD::CPPTYPE_DOUBLE:
-        Float(r->GetDouble(m, f), 64);
-        break;
-      case FD::CPPTYPE_BOOL:
-        out_->append(r->GetBool(m, f) ? "true" : "false");
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = r->GetString(m, f);
-        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, true);
-        break;
-      }
-      case FD::CPPTYPE_ENUM:
-        AppendGoString(out_, schema::EnumName(f->enum_type(), r->GetEnumValue(m, f)), true);
-        break;
-      case FD::CPPTYPE_MESSAGE:
-        return Message(r->GetMessage(m, f));
-    }
-    return nullptr;
-  }
-
-  void Float(double v, int bits) {
-    if (std::isnan(v) || std::isinf(v)) {
-      AppendGoString(out_, std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity"), true);
-    } else {
-      out_->append(EsFloat(v, bits));
-    }
-  }
-
-  std::string* out_;
   const MessageOverlay& overlay_;
 };
 

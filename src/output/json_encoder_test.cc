@@ -84,6 +84,16 @@ TEST(JsonEncoder, ViewRecordJsonFollowsTheOverlay) {
   EXPECT_NE(out->find("one_target"), std::string::npos) << *out;
 }
 
+// NaN and infinities are written by name in lists as in single fields, so
+// that the record stays JSON.
+TEST(JsonEncoder, ViewRecordJsonNamesNonFiniteListElements) {
+  std::string json;
+  ASSERT_FALSE(AppendViewRecordJson(&json, *Zoo("big: nan ratios: [nan, -inf, 1.5]"),
+                                    RenamingOverlay()));
+  EXPECT_THAT(json, testing::HasSubstr("\"k_big\":\"NaN\""));
+  EXPECT_THAT(json, testing::HasSubstr("\"k_ratios\":[\"NaN\",\"-Infinity\",1.5]"));
+}
+
 TEST(JsonEncoder, ViewBackedListElementsTakeValueForms) {
   MessagePtr m = Zoo("created_at { seconds: 0 } ");
   EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::Message(m, View::kView)),

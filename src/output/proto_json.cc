@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <limits>
 
-#include "lib/gofmt/number.h"
 #include "lib/gofmt/time_format.h"
 #include "output/go_json.h"
+#include "output/json_walker.h"
 #include "schema/pool.h"
 
 namespace tq::output {
@@ -32,12 +30,6 @@ std::string Fraction(int32_t nanos) {
   return buf;
 }
 
-std::string FloatText(double v, int bits) {
-  if (std::isnan(v)) return "\"NaN\"";
-  if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  return EsFloat(v, bits);
-}
-
 std::string LowerCamel(std::string_view path) {
   std::string out;
   bool up = false;
@@ -52,25 +44,32 @@ std::string LowerCamel(std::string_view path) {
   return out;
 }
 
-class Writer {
+// The protobuf JSON mapping: well-known types in their mapped forms.
+class ProtoWriter final : public JsonWalker {
  public:
-  Writer(std::string* out, const ProtoJsonOptions& options) : out_(out), options_(options) {}
+  ProtoWriter(std::string* out, const ProtoJsonOptions& options)
+      : JsonWalker(out, JsonStyle{.strings = JsonStyle::Strings::kProto,
+                                  .quote_int64 = true,
+                                  .floats = JsonStyle::Floats::kEs,
+                                  .enums = JsonStyle::Enums::kName,
+                                  .null_value_as_null = true}),
+        options_(options) {}
 
-  Error Message(const pb::Message& m) {
+  Error Message(const pb::Message& m) override {
     const pb::Descriptor* d = m.GetDescriptor();
     const std::string& name = d->full_name();
     const pb::Reflection* r = m.GetReflection();
-    if (name == "google.protobuf.Any") return Any(m, true);
+    if (name == "google.protobuf.Any") return Any(m);
     if (name == "google.protobuf.Timestamp") {
       int64_t s = r->GetInt64(m, d->FindFieldByName("seconds"));
       int32_t n = r->GetInt32(m, d->FindFieldByName("nanos"));
-      AppendProtoString(out_, ProtoTimestampText(s, n));
+      String(ProtoTimestampText(s, n));
       return nullptr;
     }
     if (name == "google.protobuf.Duration") {
       int64_t s = r->GetInt64(m, d->FindFieldByName("seconds"));
       int32_t n = r->GetInt32(m, d->FindFieldByName("nanos"));
-      AppendProtoString(out_, ProtoDurationText(s, n));
+      String(ProtoDurationText(s, n));
       return nullptr;
     }
     if (name == "google.protobuf.FieldMask") {
@@ -80,183 +79,29 @@ class Writer {
         if (i > 0) joined += ",";
         joined += LowerCamel(r->GetRepeatedString(m, f, i));
       }
-      AppendProtoString(out_, joined);
+      String(joined);
       return nullptr;
     }
-    if (name == "google.protobuf.Struct") return StructFields(m);
-    if (name == "google.protobuf.ListValue") return ListValue(m);
-    if (name == "google.protobuf.Value") return Value(m);
-    if (d->file()->name() == "google/protobuf/wrappers.proto") {
-      return Single(m, d->FindFieldByName("value"));
+    if (name == "google.protobuf.Struct") return FieldValue(m, d->FindFieldByName("fields"));
+    if (name == "google.protobuf.ListValue") return FieldValue(m, d->FindFieldByName("values"));
+    if (name == "google.protobuf.Value") {
+      const FD* f = r->GetOneofFieldDescriptor(m, d->FindOneofByName("kind"));
+      if (f == nullptr) {
+        out_->append("null");
+        return nullptr;
+      }
+      return Value(m, f, -1, Slot::kField);
     }
-    return Fields(m, false);
+    if (d->file()->name() == "google/protobuf/wrappers.proto") {
+      return Value(m, d->FindFieldByName("value"), -1, Slot::kField);
+    }
+    return Fields(m, true);
   }
 
  private:
-  Error Fields(const pb::Message& m, bool comma_first) {
-    const pb::Descriptor* d = m.GetDescriptor();
-    if (!comma_first) out_->push_back('{');
-    bool first = !comma_first;
-    for (int i = 0; i < d->field_count(); ++i) {
-      const FD* f = d->field(i);
-      if (!FieldEmitted(m, f)) continue;
-      if (!first) out_->push_back(',');
-      first = false;
-      AppendProtoString(out_, options_.json_names ? f->json_name() : f->name());
-      out_->push_back(':');
-      if (Error err = FieldValue(m, f)) return err;
-    }
-    if (!comma_first) out_->push_back('}');
-    return nullptr;
-  }
+  std::string Key(const FD* f) override { return options_.json_names ? f->json_name() : f->name(); }
 
-  Error FieldValue(const pb::Message& m, const FD* f) {
-    const pb::Reflection* r = m.GetReflection();
-    if (f->is_map()) {
-      out_->push_back('{');
-      bool first = true;
-      const FD* vf = f->message_type()->map_value();
-      for (const pb::Message* e : SortedMapEntries(m, f)) {
-        if (!first) out_->push_back(',');
-        first = false;
-        AppendProtoString(out_, MapKeyText(*e));
-        out_->push_back(':');
-        if (Error err = Single(*e, vf)) return err;
-      }
-      out_->push_back('}');
-      return nullptr;
-    }
-    if (f->is_repeated()) {
-      out_->push_back('[');
-      for (int i = 0; i < r->FieldSize(m, f); ++i) {
-        if (i > 0) out_->push_back(',');
-        if (Error err = Element(m, f, i)) return err;
-      }
-      out_->push_back(']');
-      return nullptr;
-    }
-    return Single(m, f);
-  }
-
-  Error Element(const pb::Message& m, const FD* f, int i) {
-    const pb::Reflection* r = m.GetReflection();
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        out_->append(std::to_string(r->GetRepeatedInt32(m, f, i)));
-        break;
-      case FD::CPPTYPE_UINT32:
-        out_->append(std::to_string(r->GetRepeatedUInt32(m, f, i)));
-        break;
-      case FD::CPPTYPE_INT64:
-        Quoted(std::to_string(r->GetRepeatedInt64(m, f, i)));
-        break;
-      case FD::CPPTYPE_UINT64:
-        Quoted(std::to_string(r->GetRepeatedUInt64(m, f, i)));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        out_->append(FloatText(r->GetRepeatedFloat(m, f, i), 32));
-        break;
-      case FD::CPPTYPE_DOUBLE:
-        out_->append(FloatText(r->GetRepeatedDouble(m, f, i), 64));
-        break;
-      case FD::CPPTYPE_BOOL:
-        out_->append(r->GetRepeatedBool(m, f, i) ? "true" : "false");
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = r->GetRepeatedString(m, f, i);
-        if (f->type() == FD::TYPE_BYTES) s = Base64(s);
-        AppendProtoString(out_, s);
-        break;
-      }
-      case FD::CPPTYPE_ENUM:
-        Enum(f, r->GetRepeatedEnumValue(m, f, i));
-        break;
-      case FD::CPPTYPE_MESSAGE:
-        return Message(r->GetRepeatedMessage(m, f, i));
-    }
-    return nullptr;
-  }
-
-  Error Single(const pb::Message& m, const FD* f) {
-    const pb::Reflection* r = m.GetReflection();
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        out_->append(std::to_string(r->GetInt32(m, f)));
-        break;
-      case FD::CPPTYPE_UINT32:
-        out_->append(std::to_string(r->GetUInt32(m, f)));
-        break;
-      case FD::CPPTYPE_INT64:
-        Quoted(std::to_string(r->GetInt64(m, f)));
-        break;
-      case FD::CPPTYPE_UINT64:
-        Quoted(std::to_string(r->GetUInt64(m, f)));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        out_->append(FloatText(r->GetFloat(m, f), 32));
-        break;
-      case FD::CPPTYPE_DOUBLE:
-        out_->append(FloatText(r->GetDouble(m, f), 64));
-        break;
-      case FD::CPPTYPE_BOOL:
-        out_->append(r->GetBool(m, f) ? "true" : "false");
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = r->GetString(m, f);
-        if (f->type() == FD::TYPE_BYTES) s = Base64(s);
-        AppendProtoString(out_, s);
-        break;
-      }
-      case FD::CPPTYPE_ENUM:
-        if (f->enum_type()->full_name() == "google.protobuf.NullValue") {
-          out_->append("null");
-        } else {
-          Enum(f, r->GetEnumValue(m, f));
-        }
-        break;
-      case FD::CPPTYPE_MESSAGE:
-        return Message(r->GetMessage(m, f));
-    }
-    return nullptr;
-  }
-
-  void Quoted(const std::string& s) {
-    out_->push_back('"');
-    out_->append(s);
-    out_->push_back('"');
-  }
-
-  void Enum(const FD* f, int number) {
-    const pb::EnumValueDescriptor* v = f->enum_type()->FindValueByNumber(number);
-    if (v != nullptr) {
-      AppendProtoString(out_, v->name());
-    } else {
-      out_->append(std::to_string(number));
-    }
-  }
-
-  Error StructFields(const pb::Message& m) {
-    const FD* f = m.GetDescriptor()->FindFieldByName("fields");
-    return FieldValue(m, f);
-  }
-
-  Error ListValue(const pb::Message& m) {
-    const FD* f = m.GetDescriptor()->FindFieldByName("values");
-    return FieldValue(m, f);
-  }
-
-  Error Value(const pb::Message& m) {
-    const pb::Reflection* r = m.GetReflection();
-    const pb::OneofDescriptor* kind = m.GetDescriptor()->FindOneofByName("kind");
-    const FD* f = r->GetOneofFieldDescriptor(m, kind);
-    if (f == nullptr) {
-      out_->append("null");
-      return nullptr;
-    }
-    return Single(m, f);
-  }
-
-  Error Any(const pb::Message& m, bool) {
+  Error Any(const pb::Message& m) {
     const pb::Descriptor* d = m.GetDescriptor();
     const pb::Reflection* r = m.GetReflection();
     std::string url = r->GetString(m, d->FindFieldByName("type_url"));
@@ -270,9 +115,9 @@ class Writer {
       return lib::errors::New("unable to resolve \"" + url + "\": \"not found\"");
     }
     out_->push_back('{');
-    AppendProtoString(out_, "@type");
+    String("@type");
     out_->push_back(':');
-    AppendProtoString(out_, url);
+    String(url);
     const pb::Descriptor* id = inner->GetDescriptor();
     // Well-known types (Empty among them: "{}") keep their mapped form under "value".
     bool wkt = id->file()->package() == "google.protobuf";
@@ -280,13 +125,12 @@ class Writer {
       out_->append(",\"value\":");
       if (Error err = Message(*inner)) return err;
     } else {
-      if (Error err = Fields(*inner, true)) return err;
+      if (Error err = Fields(*inner, false)) return err;
     }
     out_->push_back('}');
     return nullptr;
   }
 
-  std::string* out_;
   const ProtoJsonOptions& options_;
 };
 
@@ -294,7 +138,7 @@ class Writer {
 
 Error AppendProtoJson(std::string* out, const pb::Message& message,
                       const ProtoJsonOptions& options) {
-  Writer w(out, options);
+  ProtoWriter w(out, options);
   return w.Message(message);
 }
 
@@ -421,21 +265,21 @@ std::string GoCamel(std::string_view s) {
   return b;
 }
 
-class GoRecordWriter {
+// A message as Go's standard writer writes the generated record.
+class GoRecordWriter final : public JsonWalker {
  public:
-  explicit GoRecordWriter(std::string* out) : out_(out) {}
+  explicit GoRecordWriter(std::string* out)
+      : JsonWalker(out, JsonStyle{.strings = JsonStyle::Strings::kGo,
+                                  .floats = JsonStyle::Floats::kEs,
+                                  .non_finite = JsonStyle::NonFinite::kError,
+                                  .enums = JsonStyle::Enums::kNumber,
+                                  .map_keys_by_text = true}) {}
 
-  Error Message(const pb::Message& m) {
+  Error Message(const pb::Message& m) override {
     const pb::Descriptor* d = m.GetDescriptor();
     const pb::Reflection* r = m.GetReflection();
     out_->push_back('{');
     bool first = true;
-    auto key = [&](const std::string& k) {
-      if (!first) out_->push_back(',');
-      first = false;
-      AppendGoString(out_, k, false);
-      out_->push_back(':');
-    };
     for (int i = 0; i < d->field_count(); ++i) {
       const FD* f = d->field(i);
       const pb::OneofDescriptor* o = f->real_containing_oneof();
@@ -443,101 +287,21 @@ class GoRecordWriter {
         if (o->field(0) != f) continue;
         const FD* set = r->GetOneofFieldDescriptor(m, o);
         if (set == nullptr) continue;
-        key(GoCamel(o->name()));
+        MemberKey(GoCamel(o->name()), &first);
         out_->push_back('{');
-        AppendGoString(out_, GoCamel(set->name()), false);
-        out_->push_back(':');
-        if (Error err = Field(m, set)) return err;
+        bool member_first = true;
+        MemberKey(GoCamel(set->name()), &member_first);
+        if (Error err = FieldValue(m, set)) return err;
         out_->push_back('}');
         continue;
       }
       if (!FieldEmitted(m, f)) continue;
-      key(f->name());
-      if (Error err = Field(m, f)) return err;
+      MemberKey(f->name(), &first);
+      if (Error err = FieldValue(m, f)) return err;
     }
     out_->push_back('}');
     return nullptr;
   }
-
- private:
-  Error Field(const pb::Message& m, const FD* f) {
-    const pb::Reflection* r = m.GetReflection();
-    if (f->is_map()) {
-      // Go's writer orders map keys by their text.
-      std::vector<const pb::Message*> entries = SortedMapEntries(m, f);
-      std::stable_sort(entries.begin(), entries.end(),
-                       [](const pb::Message* a, const pb::Message* b) {
-                         return MapKeyText(*a) < MapKeyText(*b);
-                       });
-      out_->push_back('{');
-      for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0) out_->push_back(',');
-        AppendGoString(out_, MapKeyText(*entries[i]), false);
-        out_->push_back(':');
-        if (Error err = Value(*entries[i], f->message_type()->map_value(), -1)) return err;
-      }
-      out_->push_back('}');
-      return nullptr;
-    }
-    if (f->is_repeated()) {
-      out_->push_back('[');
-      for (int i = 0; i < r->FieldSize(m, f); ++i) {
-        if (i > 0) out_->push_back(',');
-        if (Error err = Value(m, f, i)) return err;
-      }
-      out_->push_back(']');
-      return nullptr;
-    }
-    return Value(m, f, -1);
-  }
-
-  Error Float(double v, int bits) {
-    if (std::isnan(v) || std::isinf(v)) {
-      return lib::errors::New("json: unsupported value: " + lib::gofmt::FormatFloat(v, 'g', -1));
-    }
-    out_->append(EsFloat(v, bits));
-    return nullptr;
-  }
-
-  Error Value(const pb::Message& m, const FD* f, int i) {
-    const pb::Reflection* r = m.GetReflection();
-    bool rep = i >= 0;
-    switch (f->cpp_type()) {
-      case FD::CPPTYPE_INT32:
-        out_->append(std::to_string(rep ? r->GetRepeatedInt32(m, f, i) : r->GetInt32(m, f)));
-        break;
-      case FD::CPPTYPE_INT64:
-        out_->append(std::to_string(rep ? r->GetRepeatedInt64(m, f, i) : r->GetInt64(m, f)));
-        break;
-      case FD::CPPTYPE_UINT32:
-        out_->append(std::to_string(rep ? r->GetRepeatedUInt32(m, f, i) : r->GetUInt32(m, f)));
-        break;
-      case FD::CPPTYPE_UINT64:
-        out_->append(std::to_string(rep ? r->GetRepeatedUInt64(m, f, i) : r->GetUInt64(m, f)));
-        break;
-      case FD::CPPTYPE_FLOAT:
-        return Float(rep ? r->GetRepeatedFloat(m, f, i) : r->GetFloat(m, f), 32);
-      case FD::CPPTYPE_DOUBLE:
-        return Float(rep ? r->GetRepeatedDouble(m, f, i) : r->GetDouble(m, f), 64);
-      case FD::CPPTYPE_BOOL:
-        out_->append((rep ? r->GetRepeatedBool(m, f, i) : r->GetBool(m, f)) ? "true" : "false");
-        break;
-      case FD::CPPTYPE_ENUM:
-        out_->append(
-            std::to_string(rep ? r->GetRepeatedEnumValue(m, f, i) : r->GetEnumValue(m, f)));
-        break;
-      case FD::CPPTYPE_STRING: {
-        std::string s = rep ? r->GetRepeatedString(m, f, i) : r->GetString(m, f);
-        AppendGoString(out_, f->type() == FD::TYPE_BYTES ? Base64(s) : s, false);
-        break;
-      }
-      case FD::CPPTYPE_MESSAGE:
-        return Message(rep ? r->GetRepeatedMessage(m, f, i) : r->GetMessage(m, f));
-    }
-    return nullptr;
-  }
-
-  std::string* out_;
 };
 
 }  // namespace

@@ -11,13 +11,6 @@
 
 namespace tq::view {
 
-JsonValue::JsonValue() = default;
-JsonValue::JsonValue(const JsonValue&) = default;
-JsonValue::JsonValue(JsonValue&&) noexcept = default;
-JsonValue& JsonValue::operator=(const JsonValue&) = default;
-JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
-JsonValue::~JsonValue() = default;
-
 namespace {
 
 namespace errors = lib::errors;
@@ -34,314 +27,74 @@ std::string QuoteChar(std::string_view rest) {
   return "'" + q.substr(1, q.size() - 2) + "'";
 }
 
-class Parser {
- public:
-  explicit Parser(std::string_view in) : in_(in) {}
-
-  errors::Result<JsonValue> Run() {
-    JsonValue v;
-    SkipBlanks();
-    if (!Value(&v, "looking for beginning of value")) return errors::New(error_);
-    SkipBlanks();
-    if (pos_ < in_.size()) return Fail("after top-level value");
-    return v;
+// Go's decoder texts for a fault of the reader.
+std::string FaultText(std::string_view in, const gofmt::JsonFault& f) {
+  using Code = gofmt::JsonFault::Code;
+  std::string context;
+  switch (f.code) {
+    case Code::kMaxDepth:
+      return "exceeded max depth";
+    case Code::kInvalidUtf8:
+      return "invalid UTF-8 in string";
+    case Code::kAfterTopLevel:
+      context = "after top-level value";
+      break;
+    case Code::kBeginningOfValue:
+    case Code::kLoneSurrogate:
+    case Code::kDuplicateName:
+      context = "looking for beginning of value";
+      break;
+    case Code::kLiteral:
+      context = "in literal " + std::string(f.literal) + " (expecting '" +
+                std::string(1, f.expected) + "')";
+      break;
+    case Code::kNumberAfterMinus:
+      context = "in numeric literal";
+      break;
+    case Code::kNumberAfterPoint:
+      context = "after decimal point in numeric literal";
+      break;
+    case Code::kNumberExponent:
+      context = "in exponent of numeric literal";
+      break;
+    case Code::kStringEnd:
+      break;
+    case Code::kControlInString:
+      context = "in string literal";
+      break;
+    case Code::kEscape:
+      context = "in string escape code";
+      break;
+    case Code::kHexEscape:
+      context = "in \\u hexadecimal character escape";
+      break;
+    case Code::kObjectKey:
+      context = "looking for beginning of object key string";
+      break;
+    case Code::kAfterObjectKey:
+      context = "after object key";
+      break;
+    case Code::kAfterObjectValue:
+      context = "after object key:value pair";
+      break;
+    case Code::kAfterArrayElement:
+      context = "after array element";
+      break;
   }
-
- private:
-  errors::Error Fail(std::string_view context) {
-    return errors::New("invalid character " + QuoteChar(in_.substr(pos_)) + " " +
-                       std::string(context));
-  }
-  bool SetError(std::string_view context) {
-    if (pos_ >= in_.size()) {
-      error_ = "unexpected end of JSON input";
-    } else {
-      error_ = "invalid character " + QuoteChar(in_.substr(pos_)) + " " + std::string(context);
-    }
-    return false;
-  }
-
-  void SkipBlanks() {
-    while (pos_ < in_.size() &&
-           (in_[pos_] == ' ' || in_[pos_] == '\t' || in_[pos_] == '\n' || in_[pos_] == '\r')) {
-      ++pos_;
-    }
-  }
-
-  bool Literal(std::string_view word, JsonValue* v) {
-    for (size_t i = 0; i < word.size(); ++i) {
-      if (pos_ >= in_.size() || in_[pos_] != word[i]) {
-        return SetError("in literal " + std::string(word) + " (expecting '" +
-                        std::string(1, word[i]) + "')");
-      }
-      ++pos_;
-    }
-    v->end = pos_;
-    return true;
-  }
-
-  bool Value(JsonValue* v, std::string_view context) {
-    if (++depth_ > 10000) {
-      error_ = "exceeded max depth";
-      return false;
-    }
-    v->begin = pos_;
-    bool ok = ValueAt(v, context);
-    --depth_;
-    return ok;
-  }
-
-  bool ValueAt(JsonValue* v, std::string_view context) {
-    if (pos_ >= in_.size()) return SetError(context);
-    char c = in_[pos_];
-    switch (c) {
-      case 'n':
-        v->kind = Kind::kNull;
-        return Literal("null", v);
-      case 't':
-        v->kind = Kind::kBool;
-        v->boolean = true;
-        return Literal("true", v);
-      case 'f':
-        v->kind = Kind::kBool;
-        return Literal("false", v);
-      case '"':
-        v->kind = Kind::kString;
-        if (!String(&v->text)) return false;
-        v->end = pos_;
-        return true;
-      case '[':
-        return Array(v);
-      case '{':
-        return Object(v);
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) return Number(v);
-        return SetError(context);
-    }
-  }
-
-  bool Number(JsonValue* v) {
-    size_t start = pos_;
-    auto digit = [&] { return pos_ < in_.size() && in_[pos_] >= '0' && in_[pos_] <= '9'; };
-    if (in_[pos_] == '-') {
-      ++pos_;
-      if (!digit()) return SetError("in numeric literal");
-    }
-    if (in_[pos_] == '0') {
-      ++pos_;
-    } else {
-      while (digit()) ++pos_;
-    }
-    if (pos_ < in_.size() && in_[pos_] == '.') {
-      ++pos_;
-      if (!digit()) return SetError("after decimal point in numeric literal");
-      while (digit()) ++pos_;
-    }
-    if (pos_ < in_.size() && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
-      ++pos_;
-      if (pos_ < in_.size() && (in_[pos_] == '+' || in_[pos_] == '-')) ++pos_;
-      if (!digit()) return SetError("in exponent of numeric literal");
-      while (digit()) ++pos_;
-    }
-    v->kind = Kind::kNumber;
-    v->text = std::string(in_.substr(start, pos_ - start));
-    v->end = pos_;
-    return true;
-  }
-
-  bool Hex4(uint32_t* out) {
-    *out = 0;
-    for (int i = 0; i < 4; ++i) {
-      if (pos_ >= in_.size()) return SetError("");
-      char c = in_[pos_];
-      int d;
-      if (c >= '0' && c <= '9') {
-        d = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        d = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        d = c - 'A' + 10;
-      } else {
-        return SetError("in \\u hexadecimal character escape");
-      }
-      *out = *out * 16 + d;
-      ++pos_;
-    }
-    return true;
-  }
-
-  bool String(std::string* out) {
-    ++pos_;  // opening quote
-    while (true) {
-      if (pos_ >= in_.size()) return SetError("");
-      unsigned char c = in_[pos_];
-      if (c == '"') {
-        ++pos_;
-        return true;
-      }
-      if (c < 0x20) return SetError("in string literal");
-      if (c == '\\') {
-        ++pos_;
-        if (pos_ >= in_.size()) return SetError("");
-        char e = in_[pos_++];
-        switch (e) {
-          case '"':
-            out->push_back('"');
-            break;
-          case '\\':
-            out->push_back('\\');
-            break;
-          case '/':
-            out->push_back('/');
-            break;
-          case 'b':
-            out->push_back('\b');
-            break;
-          case 'f':
-            out->push_back('\f');
-            break;
-          case 'n':
-            out->push_back('\n');
-            break;
-          case 'r':
-            out->push_back('\r');
-            break;
-          case 't':
-            out->push_back('\t');
-            break;
-          case 'u': {
-            uint32_t r;
-            if (!Hex4(&r)) return false;
-            if (r >= 0xD800 && r < 0xDC00) {
-              // A surrogate pair, or U+FFFD when the second half is missing.
-              if (in_.substr(pos_, 2) == "\\u") {
-                size_t save = pos_;
-                pos_ += 2;
-                uint32_t lo;
-                if (!Hex4(&lo)) return false;
-                if (lo >= 0xDC00 && lo < 0xE000) {
-                  r = 0x10000 + ((r - 0xD800) << 10) + (lo - 0xDC00);
-                } else {
-                  r = gofmt::kRuneError;
-                  pos_ = save;
-                }
-              } else {
-                r = gofmt::kRuneError;
-              }
-            } else if (r >= 0xDC00 && r < 0xE000) {
-              r = gofmt::kRuneError;
-            }
-            gofmt::AppendRune(out, r);
-            break;
-          }
-          default:
-            --pos_;
-            return SetError("in string escape code");
-        }
-        continue;
-      }
-      if (c < 0x80) {
-        out->push_back(static_cast<char>(c));
-        ++pos_;
-        continue;
-      }
-      gofmt::DecodedRune r = gofmt::DecodeRune(in_.substr(pos_));
-      if (r.rune == gofmt::kRuneError && r.width == 1) {
-        error_ = "invalid UTF-8 in string";
-        return false;
-      }
-      out->append(in_.substr(pos_, r.width));
-      pos_ += r.width;
-    }
-  }
-
-  bool Array(JsonValue* v) {
-    v->kind = Kind::kArray;
-    ++pos_;
-    SkipBlanks();
-    if (pos_ < in_.size() && in_[pos_] == ']') {
-      ++pos_;
-      v->end = pos_;
-      return true;
-    }
-    while (true) {
-      SkipBlanks();
-      JsonValue item;
-      if (!Value(&item, "looking for beginning of value")) return false;
-      v->items.push_back(std::move(item));
-      SkipBlanks();
-      if (pos_ < in_.size() && in_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      if (pos_ < in_.size() && in_[pos_] == ']') {
-        ++pos_;
-        v->end = pos_;
-        return true;
-      }
-      return SetError("after array element");
-    }
-  }
-
-  bool Object(JsonValue* v) {
-    v->kind = Kind::kObject;
-    ++pos_;
-    SkipBlanks();
-    if (pos_ < in_.size() && in_[pos_] == '}') {
-      ++pos_;
-      v->end = pos_;
-      return true;
-    }
-    while (true) {
-      SkipBlanks();
-      if (pos_ >= in_.size() || in_[pos_] != '"') {
-        return SetError("looking for beginning of object key string");
-      }
-      std::string key;
-      if (!String(&key)) return false;
-      SkipBlanks();
-      if (pos_ >= in_.size() || in_[pos_] != ':') return SetError("after object key");
-      ++pos_;
-      SkipBlanks();
-      JsonValue item;
-      if (!Value(&item, "looking for beginning of value")) return false;
-      v->members.emplace_back(std::move(key), std::move(item));
-      SkipBlanks();
-      if (pos_ < in_.size() && in_[pos_] == ',') {
-        ++pos_;
-        continue;
-      }
-      if (pos_ < in_.size() && in_[pos_] == '}') {
-        ++pos_;
-        v->end = pos_;
-        return true;
-      }
-      return SetError("after object key:value pair");
-    }
-  }
-
-  std::string_view in_;
-  size_t pos_ = 0;
-  int depth_ = 0;
-  std::string error_;
-};
+  if (f.pos >= in.size()) return "unexpected end of JSON input";
+  return "invalid character " + QuoteChar(in.substr(f.pos)) + " " + context;
+}
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 }  // namespace
 
-const JsonValue* JsonValue::Find(std::string_view key) const {
-  for (auto it = members.rbegin(); it != members.rend(); ++it) {
-    if (it->first == key) return &it->second;
-  }
-  return nullptr;
+errors::Result<JsonValue> ParseJson(std::string_view input) {
+  JsonValue v;
+  gofmt::JsonFault fault;
+  if (!gofmt::ReadJson(input, {}, &v, &fault)) return errors::New(FaultText(input, fault));
+  return v;
 }
-
-JsonValue* JsonValue::Find(std::string_view key) {
-  return const_cast<JsonValue*>(static_cast<const JsonValue*>(this)->Find(key));
-}
-
-errors::Result<JsonValue> ParseJson(std::string_view input) { return Parser(input).Run(); }
 
 std::string_view KindWord(const JsonValue& v) {
   switch (v.kind) {

@@ -1,6 +1,7 @@
-// A small JSON document model for the view-driven reader: object members keep
-// their order, numbers keep their literal text (so "1.0" is not an integer and
-// 2^63 does not lose digits), and every value knows where it stood in the input.
+// The JSON document of the view-driven reader: the one JSON reader's values
+// (object members keep their order, numbers keep their literal text, so "1.0"
+// is not an integer and 2^63 does not lose digits, and every value knows where
+// it stood in the input) with Go's decoder texts, and the helpers around them.
 #pragma once
 
 #include <cstddef>
@@ -10,34 +11,13 @@
 #include <vector>
 
 #include "lib/errors/result.h"
+#include "lib/gofmt/json_reader.h"
 
 namespace tq::view {
 
-struct JsonValue {
-  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
-
-  // Defined out of line: the members hold this type before it is complete,
-  // which some standard libraries only accept when these are not inline.
-  JsonValue();
-  JsonValue(const JsonValue&);
-  JsonValue(JsonValue&&) noexcept;
-  JsonValue& operator=(const JsonValue&);
-  JsonValue& operator=(JsonValue&&) noexcept;
-  ~JsonValue();
-
-  Kind kind = Kind::kNull;
-  bool boolean = false;
-  std::string text;  // string value (decoded) or number literal
-  std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;
-  size_t begin = 0;  // byte range of the value in the parsed input
-  size_t end = 0;
-
-  bool is_null() const { return kind == Kind::kNull; }
-  // The member named `key` (the last one when repeated), or null.
-  const JsonValue* Find(std::string_view key) const;
-  JsonValue* Find(std::string_view key);
-};
+// The one JSON reader's value: member order kept, numbers as their literal
+// text, every value's byte range in the input.
+using JsonValue = lib::gofmt::JsonValue;
 
 // Parses one JSON value (blanks around it allowed). Strings must be valid
 // UTF-8. Errors read like Go's: "invalid character 'x' looking for beginning

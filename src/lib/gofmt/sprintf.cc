@@ -1,5 +1,7 @@
 #include "lib/gofmt/sprintf.h"
 
+#include <bit>
+
 #include "lib/gofmt/duration.h"
 #include "lib/gofmt/number.h"
 #include "lib/gofmt/quote.h"
@@ -11,6 +13,8 @@ namespace {
 constexpr char kLowerDigits[] = "0123456789abcdefx";
 constexpr char kUpperDigits[] = "0123456789ABCDEFX";
 
+using VKind = Value::Kind;
+
 struct Flags {
   bool plus = false, minus = false, sharp = false, space = false, zero = false;
   bool plus_v = false, sharp_v = false;
@@ -18,7 +22,7 @@ struct Flags {
   int wid = 0, prec = 0;
 };
 
-bool TooLarge(int x) { return x > 1'000'000 || x < -1'000'000; }
+bool TooLarge(int64_t x) { return x > 1'000'000 || x < -1'000'000; }
 
 // Go's parsenum over s[start, end).
 bool ParseNum(std::string_view s, size_t start, size_t end, int* num, size_t* newi) {
@@ -42,14 +46,131 @@ bool ParseNum(std::string_view s, size_t start, size_t end, int* num, size_t* ne
   return isnum;
 }
 
+// strconv.FormatFloat's 'b', 'x' and 'X' forms: "6755399441055744p-52",
+// "0x1.8p+00".
+std::string FormatFloatBits(double v, char fmt, int prec, int bit_size) {
+  uint64_t bits;
+  int mant_bits, exp_bits, bias;
+  bool neg;
+  if (bit_size == 32) {
+    auto f = static_cast<float>(v);
+    bits = std::bit_cast<uint32_t>(f);
+    mant_bits = 23;
+    exp_bits = 8;
+    bias = -127;
+    neg = (bits >> 31) != 0;
+  } else {
+    bits = std::bit_cast<uint64_t>(v);
+    mant_bits = 52;
+    exp_bits = 11;
+    bias = -1023;
+    neg = (bits >> 63) != 0;
+  }
+  int exp = static_cast<int>(bits >> mant_bits) & ((1 << exp_bits) - 1);
+  uint64_t mant = bits & ((uint64_t{1} << mant_bits) - 1);
+  if (exp == (1 << exp_bits) - 1) {
+    if (mant != 0) return "NaN";
+    return neg ? "-Inf" : "+Inf";
+  }
+  if (exp == 0) {
+    ++exp;  // denormal
+  } else {
+    mant |= uint64_t{1} << mant_bits;
+  }
+  exp += bias;
+  std::string out = neg ? "-" : "";
+  if (fmt == 'b') {
+    out += std::to_string(mant) + "p";
+    exp -= mant_bits;
+    if (exp >= 0) out.push_back('+');
+    return out + std::to_string(exp);
+  }
+  if (mant == 0) exp = 0;
+  // The leading 1 (if any) at bit 60.
+  mant <<= 60 - mant_bits;
+  while (mant != 0 && (mant & (uint64_t{1} << 60)) == 0) {
+    mant <<= 1;
+    --exp;
+  }
+  if (prec >= 0 && prec < 15) {
+    auto shift = static_cast<unsigned>(prec * 4);
+    uint64_t extra = (mant << shift) & ((uint64_t{1} << 60) - 1);
+    mant >>= 60 - shift;
+    if ((extra | (mant & 1)) > (uint64_t{1} << 59)) ++mant;
+    mant <<= 60 - shift;
+    if ((mant & (uint64_t{1} << 61)) != 0) {
+      mant >>= 1;
+      ++exp;
+    }
+  }
+  const char* hex = fmt == 'X' ? kUpperDigits : kLowerDigits;
+  out.push_back('0');
+  out.push_back(fmt);
+  out.push_back(static_cast<char>('0' + ((mant >> 60) & 1)));
+  mant <<= 4;
+  if (prec < 0 && mant != 0) {
+    out.push_back('.');
+    while (mant != 0) {
+      out.push_back(hex[(mant >> 60) & 15]);
+      mant <<= 4;
+    }
+  } else if (prec > 0) {
+    out.push_back('.');
+    for (int i = 0; i < prec; ++i) {
+      out.push_back(hex[(mant >> 60) & 15]);
+      mant <<= 4;
+    }
+  }
+  out.push_back(fmt == 'X' ? 'P' : 'p');
+  out.push_back(exp < 0 ? '-' : '+');
+  if (exp < 0) exp = -exp;
+  std::string digits = std::to_string(exp);
+  if (digits.size() < 2) digits.insert(digits.begin(), '0');
+  return out + digits;
+}
+
+// A string list seen as the dynamic value []string.
+class StringListValue final : public Value {
+ public:
+  explicit StringListValue(const std::vector<std::string>& list) : list_(list) {}
+  Kind kind() const override { return Kind::kList; }
+  std::string_view type_name() const override { return "[]string"; }
+  void VisitElements(FunctionRef<void(const Value&)> visit) const override {
+    for (const std::string& s : list_) visit(StringValue(s));
+  }
+
+ private:
+  class StringValue final : public Value {
+   public:
+    explicit StringValue(std::string_view s) : s_(s) {}
+    Kind kind() const override { return Kind::kString; }
+    std::string_view type_name() const override { return "string"; }
+    std::string_view string_value() const override { return s_; }
+
+   private:
+    std::string_view s_;
+  };
+
+  const std::vector<std::string>& list_;
+};
+
+bool IsTextVerb(char32_t verb) {
+  return verb == 'v' || verb == 's' || verb == 'x' || verb == 'X' || verb == 'q';
+}
+
 class Printer {
  public:
   Printer(std::span<const Arg> args, std::vector<size_t>* wrapped)
       : args_(args), wrapped_(wrapped) {}
 
-  std::string Run(std::string_view format);
+  std::string Take() { return std::move(buf_); }
+
+  void DoPrintf(std::string_view format);
+  void DoPrint();
+  void DoPrintln();
 
  private:
+  // --- padding and the basic forms (Go's fmt.fmt) ---
   void WritePadding(int n) {
     if (n <= 0) return;
     const char pad = f_.zero && !f_.minus ? '0' : ' ';
@@ -69,6 +190,13 @@ class Printer {
       WritePadding(width);
     }
   }
+  // Pads `s` with spaces even under the 0 flag.
+  void PadNoZero(std::string_view s) {
+    const bool old_zero = f_.zero;
+    f_.zero = false;
+    Pad(s);
+    f_.zero = old_zero;
+  }
   std::string_view Truncate(std::string_view s) const {
     if (!f_.prec_present) return s;
     int n = f_.prec;
@@ -80,19 +208,27 @@ class Printer {
     return s;
   }
 
-  void PrintArg(const Arg& arg, char32_t verb);
-  void BadVerb(const Arg* arg, char32_t verb);
-  void FmtString(std::string_view s, char32_t verb, const Arg& arg);
-  void FmtInteger(uint64_t v, bool is_signed, char32_t verb, const Arg& arg);
-  void FmtIntegerBase(uint64_t u, int base, bool is_signed, char32_t verb, const char* digits);
-  void FmtFloat(double v, int size, char32_t verb, const Arg& arg);
-  void FmtFloatWith(double v, int size, char verb, int prec);
+  void FmtS(std::string_view s) { Pad(Truncate(s)); }
   void FmtSbx(std::string_view s, const char* digits);
   void FmtQ(std::string_view s);
+  void FmtIntegerBase(uint64_t u, int base, bool is_signed, char32_t verb, const char* digits);
+  void Fmt0x64(uint64_t v, bool leading0x);
   void FmtC(uint64_t c);
   void FmtQc(uint64_t c);
   void FmtUnicode(uint64_t u);
-  void PrintList(const Arg& arg, char32_t verb);
+  void FmtFloatWith(double v, int size, char verb, int prec);
+
+  // --- the verbs of each kind (Go's pp) ---
+  void FmtBool(bool v, char32_t verb);
+  void FmtInteger(uint64_t v, bool is_signed, char32_t verb);
+  void FmtFloat(double v, int size, char32_t verb);
+  void FmtString(std::string_view s, char32_t verb);
+  void FmtPointer(const Value& v, char32_t verb);
+  void BadVerb(char32_t verb);
+  bool HandleMethods(const Value& v, char32_t verb);
+  void PrintArg(const Arg& arg, char32_t verb);
+  void PrintValue(const Value& v, char32_t verb, int depth);
+
   bool IntFromArg(size_t* arg_num, int* out);
   void ArgNumber(std::string_view format, size_t* i, size_t* arg_num, bool* found);
 
@@ -102,13 +238,28 @@ class Printer {
   Flags f_;
   bool reordered_ = false;
   bool good_arg_num_ = true;
+  bool erroring_ = false;  // printing a bad verb's value: String methods are not used
+  // What a bad verb reports: the argument, or the dynamic value being printed.
+  const Arg* cur_arg_ = nullptr;
+  const Value* cur_value_ = nullptr;
 };
 
-void Printer::BadVerb(const Arg* arg, char32_t verb) {
+void Printer::BadVerb(char32_t verb) {
+  erroring_ = true;
   buf_ += "%!";
   AppendRune(&buf_, verb);
   buf_.push_back('(');
-  if (arg != nullptr && arg->kind() != Arg::Kind::kNil) {
+  if (cur_value_ != nullptr) {
+    const Value* v = cur_value_;
+    if (v->kind() != VKind::kInvalid && v->kind() != VKind::kNilInterface) {
+      buf_.append(v->type_name());
+      buf_.push_back('=');
+      PrintValue(*v, 'v', 0);
+    } else {
+      buf_ += "<nil>";
+    }
+  } else if (cur_arg_ != nullptr && !cur_arg_->IsNil()) {
+    const Arg* arg = cur_arg_;
     buf_.append(arg->type_name());
     buf_.push_back('=');
     PrintArg(*arg, 'v');
@@ -116,6 +267,7 @@ void Printer::BadVerb(const Arg* arg, char32_t verb) {
     buf_ += "<nil>";
   }
   buf_.push_back(')');
+  erroring_ = false;
 }
 
 void Printer::FmtSbx(std::string_view s, const char* digits) {
@@ -162,33 +314,6 @@ void Printer::FmtQ(std::string_view s) {
   Pad(f_.plus ? QuoteToAscii(s) : Quote(s));
 }
 
-void Printer::FmtString(std::string_view s, char32_t verb, const Arg& arg) {
-  switch (verb) {
-    case 'v':
-      if (f_.sharp_v) {
-        FmtQ(s);
-      } else {
-        Pad(Truncate(s));
-      }
-      return;
-    case 's':
-      Pad(Truncate(s));
-      return;
-    case 'x':
-      FmtSbx(s, kLowerDigits);
-      return;
-    case 'X':
-      FmtSbx(s, kUpperDigits);
-      return;
-    case 'q':
-      FmtQ(s);
-      return;
-    default:
-      BadVerb(&arg, verb);
-      return;
-  }
-}
-
 void Printer::FmtIntegerBase(uint64_t u, int base, bool is_signed, char32_t verb,
                              const char* digits) {
   const bool negative = is_signed && static_cast<int64_t>(u) < 0;
@@ -208,7 +333,7 @@ void Printer::FmtIntegerBase(uint64_t u, int base, bool is_signed, char32_t verb
     prec = f_.wid;
     if (negative || f_.plus || f_.space) prec--;  // room for the sign
   }
-  std::string num;
+  std::string num;  // least significant digit first
   do {
     num.push_back(digits[u % static_cast<uint64_t>(base)]);
     u /= static_cast<uint64_t>(base);
@@ -238,28 +363,26 @@ void Printer::FmtIntegerBase(uint64_t u, int base, bool is_signed, char32_t verb
   } else if (f_.space) {
     num.push_back(' ');
   }
-  std::string out(num.rbegin(), num.rend());
-  const bool old_zero = f_.zero;
-  f_.zero = false;  // zero padding was done as precision above
-  Pad(out);
-  f_.zero = old_zero;
+  // Zero padding was done as precision above.
+  PadNoZero(std::string(num.rbegin(), num.rend()));
+}
+
+void Printer::Fmt0x64(uint64_t v, bool leading0x) {
+  const bool old_sharp = f_.sharp;
+  f_.sharp = leading0x;
+  FmtIntegerBase(v, 16, false, 'v', kLowerDigits);
+  f_.sharp = old_sharp;
 }
 
 void Printer::FmtC(uint64_t c) {
-  char32_t r = c > kMaxRune ? kRuneError : static_cast<char32_t>(c);
+  const char32_t r = c > kMaxRune ? kRuneError : static_cast<char32_t>(c);
   std::string s;
   AppendRune(&s, r);
   Pad(s);
 }
 
 void Printer::FmtQc(uint64_t c) {
-  char32_t r = c > kMaxRune ? kRuneError : static_cast<char32_t>(c);
-  std::string one;
-  AppendRune(&one, r);
-  if (f_.sharp && CanBackquote(one)) {
-    Pad("'" + one + "'");
-    return;
-  }
+  const char32_t r = c > kMaxRune ? kRuneError : static_cast<char32_t>(c);
   Pad(f_.plus ? QuoteRuneToAscii(r) : QuoteRune(r));
 }
 
@@ -279,70 +402,18 @@ void Printer::FmtUnicode(uint64_t u) {
     prec--;
   } while (u > 0);
   while (prec-- > 0) hex.insert(hex.begin(), '0');
-  const bool old_zero = f_.zero;
-  f_.zero = false;
-  Pad("U+" + hex + tail);
-  f_.zero = old_zero;
-}
-
-void Printer::FmtInteger(uint64_t v, bool is_signed, char32_t verb, const Arg& arg) {
-  switch (verb) {
-    case 'v':
-      if (f_.sharp_v && !is_signed) {
-        const bool old_sharp = f_.sharp;
-        f_.sharp = true;
-        FmtIntegerBase(v, 16, false, 'v', kLowerDigits);
-        f_.sharp = old_sharp;
-      } else {
-        FmtIntegerBase(v, 10, is_signed, verb, kLowerDigits);
-      }
-      return;
-    case 'd':
-      FmtIntegerBase(v, 10, is_signed, verb, kLowerDigits);
-      return;
-    case 'b':
-      FmtIntegerBase(v, 2, is_signed, verb, kLowerDigits);
-      return;
-    case 'o':
-    case 'O':
-      FmtIntegerBase(v, 8, is_signed, verb, kLowerDigits);
-      return;
-    case 'x':
-      FmtIntegerBase(v, 16, is_signed, verb, kLowerDigits);
-      return;
-    case 'X':
-      FmtIntegerBase(v, 16, is_signed, verb, kUpperDigits);
-      return;
-    case 'c':
-      FmtC(v);
-      return;
-    case 'q':
-      FmtQc(v);
-      return;
-    case 'U':
-      FmtUnicode(v);
-      return;
-    default:
-      BadVerb(&arg, verb);
-      return;
-  }
+  PadNoZero("U+" + hex + tail);
 }
 
 void Printer::FmtFloatWith(double v, int size, char verb, int prec) {
   if (f_.prec_present) prec = f_.prec;
-  std::string num = FormatFloat(v, verb, prec, size);
-  if (num[0] == '-' || num[0] == '+') {
-    // keep the sign as it is
-  } else {
-    num.insert(num.begin(), '+');
-  }
+  std::string num = verb == 'b' || verb == 'x' || verb == 'X' ? FormatFloatBits(v, verb, prec, size)
+                                                              : FormatFloat(v, verb, prec, size);
+  if (num.empty() || (num[0] != '-' && num[0] != '+')) num.insert(num.begin(), '+');
   if (f_.space && num[0] == '+' && !f_.plus) num[0] = ' ';
-  if (num[1] == 'I' || num[1] == 'N') {
-    const bool old_zero = f_.zero;
-    f_.zero = false;
+  if (num.size() > 1 && (num[1] == 'I' || num[1] == 'N')) {
     if (num[1] == 'N' && !f_.space && !f_.plus) num.erase(0, 1);
-    Pad(num);
-    f_.zero = old_zero;
+    PadNoZero(num);
     return;
   }
   if (f_.sharp && verb != 'b') {
@@ -358,7 +429,8 @@ void Printer::FmtFloatWith(double v, int size, char verb, int prec) {
       const char ch = num[i];
       if (ch == '.') {
         has_point = true;
-      } else if (ch == 'e' || ch == 'E' || ch == 'p' || ch == 'P') {
+      } else if (ch == 'p' || ch == 'P' ||
+                 ((ch == 'e' || ch == 'E') && verb != 'x' && verb != 'X')) {
         tail = num.substr(i);
         num.resize(i);
         break;
@@ -390,13 +462,64 @@ void Printer::FmtFloatWith(double v, int size, char verb, int prec) {
   Pad(std::string_view(num).substr(1));
 }
 
-void Printer::FmtFloat(double v, int size, char32_t verb, const Arg& arg) {
+void Printer::FmtBool(bool v, char32_t verb) {
+  if (verb == 't' || verb == 'v') {
+    Pad(v ? "true" : "false");
+  } else {
+    BadVerb(verb);
+  }
+}
+
+void Printer::FmtInteger(uint64_t v, bool is_signed, char32_t verb) {
+  switch (verb) {
+    case 'v':
+      if (f_.sharp_v && !is_signed) {
+        Fmt0x64(v, true);
+      } else {
+        FmtIntegerBase(v, 10, is_signed, verb, kLowerDigits);
+      }
+      return;
+    case 'd':
+      FmtIntegerBase(v, 10, is_signed, verb, kLowerDigits);
+      return;
+    case 'b':
+      FmtIntegerBase(v, 2, is_signed, verb, kLowerDigits);
+      return;
+    case 'o':
+    case 'O':
+      FmtIntegerBase(v, 8, is_signed, verb, kLowerDigits);
+      return;
+    case 'x':
+      FmtIntegerBase(v, 16, is_signed, verb, kLowerDigits);
+      return;
+    case 'X':
+      FmtIntegerBase(v, 16, is_signed, verb, kUpperDigits);
+      return;
+    case 'c':
+      FmtC(v);
+      return;
+    case 'q':
+      FmtQc(v);
+      return;
+    case 'U':
+      FmtUnicode(v);
+      return;
+    default:
+      BadVerb(verb);
+      return;
+  }
+}
+
+void Printer::FmtFloat(double v, int size, char32_t verb) {
   switch (verb) {
     case 'v':
       FmtFloatWith(v, size, 'g', -1);
       return;
+    case 'b':
     case 'g':
     case 'G':
+    case 'x':
+    case 'X':
       FmtFloatWith(v, size, static_cast<char>(verb), -1);
       return;
     case 'f':
@@ -408,114 +531,323 @@ void Printer::FmtFloat(double v, int size, char32_t verb, const Arg& arg) {
       FmtFloatWith(v, size, 'f', 6);
       return;
     default:
-      BadVerb(&arg, verb);
+      BadVerb(verb);
       return;
   }
 }
 
-void Printer::PrintList(const Arg& arg, char32_t verb) {
-  const std::vector<std::string>& list = arg.list();
-  if (f_.sharp_v) {
-    buf_ += "[]string{";
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (i > 0) buf_ += ", ";
-      FmtString(list[i], verb, Arg(list[i]));
+void Printer::FmtString(std::string_view s, char32_t verb) {
+  switch (verb) {
+    case 'v':
+      if (f_.sharp_v) {
+        FmtQ(s);
+      } else {
+        FmtS(s);
+      }
+      return;
+    case 's':
+      FmtS(s);
+      return;
+    case 'x':
+      FmtSbx(s, kLowerDigits);
+      return;
+    case 'X':
+      FmtSbx(s, kUpperDigits);
+      return;
+    case 'q':
+      FmtQ(s);
+      return;
+    default:
+      BadVerb(verb);
+      return;
+  }
+}
+
+void Printer::FmtPointer(const Value& v, char32_t verb) {
+  switch (v.kind()) {
+    case VKind::kPointer:
+    case VKind::kFunc:
+    case VKind::kMap:
+    case VKind::kList:
+      break;
+    default:
+      BadVerb(verb);
+      return;
+  }
+  const uint64_t u = reinterpret_cast<uintptr_t>(v.address());
+  switch (verb) {
+    case 'v':
+      if (f_.sharp_v) {
+        buf_.push_back('(');
+        buf_.append(v.type_name());
+        buf_ += ")(";
+        if (u == 0) {
+          buf_ += "nil";
+        } else {
+          Fmt0x64(u, true);
+        }
+        buf_.push_back(')');
+      } else if (u == 0) {
+        Pad("<nil>");
+      } else {
+        Fmt0x64(u, !f_.sharp);
+      }
+      return;
+    case 'p':
+      Fmt0x64(u, !f_.sharp);
+      return;
+    case 'b':
+    case 'o':
+    case 'd':
+    case 'x':
+    case 'X':
+      FmtInteger(u, false, verb);
+      return;
+    default:
+      BadVerb(verb);
+      return;
+  }
+}
+
+// A type's String or Error method serves the verbs that take a string.
+bool Printer::HandleMethods(const Value& v, char32_t verb) {
+  if (erroring_ || f_.sharp_v || !IsTextVerb(verb)) return false;
+  std::optional<std::string> text = v.StringForm();
+  if (!text) return false;
+  FmtString(*text, verb);
+  return true;
+}
+
+void Printer::PrintValue(const Value& v, char32_t verb, int depth) {
+  if (depth > 0 && v.kind() != VKind::kInvalid && HandleMethods(v, verb)) return;
+  cur_arg_ = nullptr;
+  cur_value_ = &v;
+  const char* sep = f_.sharp_v ? ", " : " ";
+  switch (v.kind()) {
+    case VKind::kInvalid:
+      if (depth == 0) {
+        buf_ += "<invalid reflect.Value>";
+      } else if (verb == 'v') {
+        buf_ += "<nil>";
+      } else {
+        BadVerb(verb);
+      }
+      return;
+    case VKind::kBool:
+      FmtBool(v.bool_value(), verb);
+      return;
+    case VKind::kInt:
+      FmtInteger(static_cast<uint64_t>(v.int_value()), true, verb);
+      return;
+    case VKind::kUint:
+      FmtInteger(v.uint_value(), false, verb);
+      return;
+    case VKind::kFloat:
+      FmtFloat(v.float_value(), v.float_bits() == 32 ? 32 : 64, verb);
+      return;
+    case VKind::kString:
+      FmtString(v.string_value(), verb);
+      return;
+    case VKind::kMap: {
+      if (f_.sharp_v) {
+        buf_.append(v.type_name());
+        if (v.IsNil()) {
+          buf_ += "(nil)";
+          return;
+        }
+        buf_.push_back('{');
+      } else {
+        buf_ += "map[";
+      }
+      bool first = true;
+      v.VisitEntries([&](const Value& key, const Value& value) {
+        if (!first) buf_ += sep;
+        first = false;
+        PrintValue(key, verb, depth + 1);
+        buf_.push_back(':');
+        PrintValue(value, verb, depth + 1);
+      });
+      buf_.push_back(f_.sharp_v ? '}' : ']');
+      return;
     }
-    buf_.push_back('}');
-    return;
+    case VKind::kRecord: {
+      if (f_.sharp_v) buf_.append(v.type_name());
+      buf_.push_back('{');
+      bool first = true;
+      v.VisitFields([&](std::string_view name, const Value& value) {
+        if (!first) buf_ += sep;
+        first = false;
+        if (f_.plus_v || f_.sharp_v) {
+          buf_.append(name);
+          buf_.push_back(':');
+        }
+        PrintValue(value, verb, depth + 1);
+      });
+      buf_.push_back('}');
+      return;
+    }
+    case VKind::kNilInterface:
+      if (f_.sharp_v) {
+        buf_.append(v.type_name());
+        buf_ += "(nil)";
+      } else {
+        buf_ += "<nil>";
+      }
+      return;
+    case VKind::kList: {
+      if ((verb == 's' || verb == 'q' || verb == 'x' || verb == 'X') && v.IsBytes()) {
+        std::string bytes;
+        v.VisitElements([&](const Value& e) { bytes.push_back(static_cast<char>(e.uint_value())); });
+        if (verb == 's') {
+          FmtS(bytes);
+        } else if (verb == 'q') {
+          FmtQ(bytes);
+        } else {
+          FmtSbx(bytes, verb == 'x' ? kLowerDigits : kUpperDigits);
+        }
+        return;
+      }
+      if (f_.sharp_v) {
+        buf_.append(v.type_name());
+        if (v.IsNil() && !v.IsArray()) {
+          buf_ += "(nil)";
+          return;
+        }
+        buf_.push_back('{');
+      } else {
+        buf_.push_back('[');
+      }
+      bool first = true;
+      v.VisitElements([&](const Value& e) {
+        if (!first) buf_ += sep;
+        first = false;
+        PrintValue(e, verb, depth + 1);
+      });
+      buf_.push_back(f_.sharp_v ? '}' : ']');
+      return;
+    }
+    case VKind::kPointer: {
+      // At the top, a pointer to a list, record or map prints as &{...}.
+      bool done = false;
+      if (depth == 0 && !v.IsNil()) {
+        v.VisitTarget([&](const Value& target) {
+          const VKind k = target.kind();
+          if (k == VKind::kList || k == VKind::kRecord || k == VKind::kMap) {
+            buf_.push_back('&');
+            PrintValue(target, verb, depth + 1);
+            done = true;
+          }
+        });
+      }
+      if (!done) {
+        cur_value_ = &v;
+        FmtPointer(v, verb);
+      }
+      return;
+    }
+    case VKind::kFunc:
+      FmtPointer(v, verb);
+      return;
   }
-  buf_.push_back('[');
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) buf_.push_back(' ');
-    FmtString(list[i], verb, Arg(list[i]));
-  }
-  buf_.push_back(']');
 }
 
 void Printer::PrintArg(const Arg& arg, char32_t verb) {
-  if (arg.kind() == Arg::Kind::kNil) {
+  cur_arg_ = &arg;
+  cur_value_ = nullptr;
+  if (arg.IsNil()) {
     if (verb == 'T' || verb == 'v') {
       Pad("<nil>");
     } else {
-      BadVerb(&arg, verb);
+      BadVerb(verb);
     }
     return;
   }
   if (verb == 'T') {
-    Pad(Truncate(arg.type_name()));
+    FmtS(arg.type_name());
     return;
   }
   if (verb == 'w') {
     if (wrapped_ == nullptr || arg.kind() != Arg::Kind::kError) {
-      BadVerb(&arg, verb);
+      BadVerb(verb);
       return;
     }
     verb = 'v';
   }
   switch (arg.kind()) {
     case Arg::Kind::kBool:
-      if (verb == 't' || verb == 'v') {
-        Pad(arg.bool_value() ? "true" : "false");
-      } else {
-        BadVerb(&arg, verb);
-      }
+      FmtBool(arg.bool_value(), verb);
       return;
     case Arg::Kind::kInt:
-      FmtInteger(static_cast<uint64_t>(arg.int_value()), true, verb, arg);
+      FmtInteger(static_cast<uint64_t>(arg.int_value()), true, verb);
       return;
     case Arg::Kind::kUint:
-      FmtInteger(arg.uint_value(), false, verb, arg);
+      FmtInteger(arg.uint_value(), false, verb);
       return;
     case Arg::Kind::kFloat:
-      FmtFloat(arg.float_value(), arg.float_bits(), verb, arg);
+      FmtFloat(arg.float_value(), arg.float_bits(), verb);
       return;
     case Arg::Kind::kString:
-      FmtString(arg.text(), verb, arg);
+      FmtString(arg.text(), verb);
       return;
     case Arg::Kind::kStringList:
-      PrintList(arg, verb);
+      PrintValue(StringListValue(arg.list()), verb, 0);
       return;
     case Arg::Kind::kDuration:
       // A Duration is an int64 with a String method: text verbs use the text.
-      if (verb == 'v' || verb == 's' || verb == 'x' || verb == 'X' || verb == 'q') {
-        const std::string text = DurationString(std::chrono::nanoseconds(arg.int_value()));
-        FmtString(text, verb, arg);
+      if (IsTextVerb(verb)) {
+        FmtString(DurationString(std::chrono::nanoseconds(arg.int_value())), verb);
       } else {
-        FmtInteger(static_cast<uint64_t>(arg.int_value()), true, verb, arg);
+        FmtInteger(static_cast<uint64_t>(arg.int_value()), true, verb);
       }
       return;
     case Arg::Kind::kStringer:
     case Arg::Kind::kError:
-      if (verb == 'v' || verb == 's' || verb == 'x' || verb == 'X' || verb == 'q') {
-        FmtString(arg.text(), verb, arg);
+      if (IsTextVerb(verb)) {
+        FmtString(arg.text(), verb);
       } else {
-        BadVerb(&arg, verb);
+        BadVerb(verb);
       }
       return;
+    case Arg::Kind::kValue: {
+      const Value& v = arg.value();
+      cur_arg_ = nullptr;
+      cur_value_ = &v;
+      if (verb == 'p') {
+        FmtPointer(v, verb);
+      } else if (!HandleMethods(v, verb)) {
+        PrintValue(v, verb, 0);
+      }
+      return;
+    }
     case Arg::Kind::kNil:
       return;
   }
 }
 
+// Go's intFromArg: an integer argument within ±1e6.
 bool Printer::IntFromArg(size_t* arg_num, int* out) {
-  bool ok = false;
   *out = 0;
-  if (*arg_num < args_.size()) {
-    const Arg& a = args_[*arg_num];
-    if (a.kind() == Arg::Kind::kInt) {
-      *out = static_cast<int>(a.int_value());
-      ok = a.int_value() == *out;
-    } else if (a.kind() == Arg::Kind::kUint) {
-      *out = static_cast<int>(a.uint_value());
-      ok = a.uint_value() <= static_cast<uint64_t>(INT32_MAX);
-    }
-    ++*arg_num;
-    if (TooLarge(*out)) {
-      *out = 0;
-      ok = false;
-    }
+  if (*arg_num >= args_.size()) return false;
+  const Arg& a = args_[*arg_num];
+  ++*arg_num;
+  int64_t n = 0;
+  bool is_int = false;
+  if (a.kind() == Arg::Kind::kInt) {
+    n = a.int_value();
+    is_int = true;
+  } else if (a.kind() == Arg::Kind::kUint) {
+    is_int = a.uint_value() <= 1'000'000'000;
+    if (is_int) n = static_cast<int64_t>(a.uint_value());
+  } else if (a.kind() == Arg::Kind::kValue && a.value().kind() == VKind::kInt) {
+    n = a.value().int_value();
+    is_int = true;
+  } else if (a.kind() == Arg::Kind::kValue && a.value().kind() == VKind::kUint) {
+    is_int = a.value().uint_value() <= 1'000'000'000;
+    if (is_int) n = static_cast<int64_t>(a.value().uint_value());
   }
-  return ok;
+  if (!is_int || TooLarge(n)) return false;
+  *out = static_cast<int>(n);
+  return true;
 }
 
 void Printer::ArgNumber(std::string_view format, size_t* i, size_t* arg_num, bool* found) {
@@ -532,31 +864,25 @@ void Printer::ArgNumber(std::string_view format, size_t* i, size_t* arg_num, boo
       if (rest[j] == ']') {
         int n = 0;
         size_t newi = 0;
-        bool isnum = ParseNum(rest, 1, j, &n, &newi);
-        if (!isnum || newi != j) {
-          wid = j + 1;
-          ok = false;
-        } else {
-          index = n - 1;
-          wid = j + 1;
-          ok = true;
-        }
+        const bool isnum = ParseNum(rest, 1, j, &n, &newi);
+        wid = j + 1;
+        ok = isnum && newi == j;
+        if (ok) index = n - 1;
         break;
       }
     }
   }
+  *i += wid;
   if (ok && index >= 0 && static_cast<size_t>(index) < args_.size()) {
     *arg_num = static_cast<size_t>(index);
-    *i += wid;
     *found = true;
     return;
   }
   good_arg_num_ = false;
-  *i += wid;
   *found = ok;
 }
 
-std::string Printer::Run(std::string_view format) {
+void Printer::DoPrintf(std::string_view format) {
   const size_t end = format.size();
   size_t arg_num = 0;
   bool after_index = false;
@@ -569,6 +895,7 @@ std::string Printer::Run(std::string_view format) {
     if (i >= end) break;
     ++i;  // skip '%'
     f_ = Flags{};
+    bool simple = false;  // flags and a lower-case verb, nothing else
     for (; i < end; ++i) {
       const char c = format[i];
       if (c == '#') {
@@ -583,57 +910,60 @@ std::string Printer::Run(std::string_view format) {
       } else if (c == ' ') {
         f_.space = true;
       } else {
+        simple = c >= 'a' && c <= 'z' && arg_num < args_.size();
         break;
       }
     }
-    ArgNumber(format, &i, &arg_num, &after_index);
-    // Width.
-    if (i < end && format[i] == '*') {
-      ++i;
-      f_.wid_present = IntFromArg(&arg_num, &f_.wid);
-      if (!f_.wid_present) buf_ += "%!(BADWIDTH)";
-      if (f_.wid < 0) {
-        f_.wid = -f_.wid;
-        f_.minus = true;
-        f_.zero = false;
-      }
-      after_index = false;
-    } else {
-      size_t newi = i;
-      f_.wid_present = ParseNum(format, i, end, &f_.wid, &newi);
-      i = newi;
-      if (after_index && f_.wid_present) good_arg_num_ = false;  // "%[3]2d"
-    }
-    // Precision.
-    if (i + 1 < end && format[i] == '.') {
-      ++i;
-      if (after_index) good_arg_num_ = false;  // "%[3].2d"
+    if (!simple) {
       ArgNumber(format, &i, &arg_num, &after_index);
+      // Width.
       if (i < end && format[i] == '*') {
         ++i;
-        f_.prec_present = IntFromArg(&arg_num, &f_.prec);
-        if (f_.prec < 0) {
-          f_.prec = 0;
-          f_.prec_present = false;
+        f_.wid_present = IntFromArg(&arg_num, &f_.wid);
+        if (!f_.wid_present) buf_ += "%!(BADWIDTH)";
+        if (f_.wid < 0) {
+          f_.wid = -f_.wid;
+          f_.minus = true;
+          f_.zero = false;
         }
-        if (!f_.prec_present) buf_ += "%!(BADPREC)";
         after_index = false;
       } else {
         size_t newi = i;
-        f_.prec_present = ParseNum(format, i, end, &f_.prec, &newi);
+        f_.wid_present = ParseNum(format, i, end, &f_.wid, &newi);
         i = newi;
-        if (!f_.prec_present) {
-          f_.prec = 0;
-          f_.prec_present = true;
+        if (after_index && f_.wid_present) good_arg_num_ = false;  // "%[3]2d"
+      }
+      // Precision.
+      if (i + 1 < end && format[i] == '.') {
+        ++i;
+        if (after_index) good_arg_num_ = false;  // "%[3].2d"
+        ArgNumber(format, &i, &arg_num, &after_index);
+        if (i < end && format[i] == '*') {
+          ++i;
+          f_.prec_present = IntFromArg(&arg_num, &f_.prec);
+          if (f_.prec < 0) {
+            f_.prec = 0;
+            f_.prec_present = false;
+          }
+          if (!f_.prec_present) buf_ += "%!(BADPREC)";
+          after_index = false;
+        } else {
+          size_t newi = i;
+          f_.prec_present = ParseNum(format, i, end, &f_.prec, &newi);
+          i = newi;
+          if (!f_.prec_present) {
+            f_.prec = 0;
+            f_.prec_present = true;
+          }
         }
       }
+      if (!after_index) ArgNumber(format, &i, &arg_num, &after_index);
+      if (i >= end) {
+        buf_ += "%!(NOVERB)";
+        break;
+      }
     }
-    if (!after_index) ArgNumber(format, &i, &arg_num, &after_index);
-    if (i >= end) {
-      buf_ += "%!(NOVERB)";
-      break;
-    }
-    DecodedRune d = DecodeRune(format.substr(i));
+    const DecodedRune d = DecodeRune(format.substr(i));
     const char32_t verb = d.rune;
     i += d.width;
     if (verb == '%') {
@@ -665,7 +995,7 @@ std::string Printer::Run(std::string_view format) {
     buf_ += "%!(EXTRA ";
     for (size_t k = arg_num; k < args_.size(); ++k) {
       if (k > arg_num) buf_ += ", ";
-      if (args_[k].kind() == Arg::Kind::kNil) {
+      if (args_[k].IsNil()) {
         buf_ += "<nil>";
       } else {
         buf_.append(args_[k].type_name());
@@ -675,7 +1005,29 @@ std::string Printer::Run(std::string_view format) {
     }
     buf_.push_back(')');
   }
-  return std::move(buf_);
+}
+
+bool IsStringArg(const Arg& a) {
+  return a.kind() == Arg::Kind::kString ||
+         (a.kind() == Arg::Kind::kValue && a.value().kind() == VKind::kString);
+}
+
+void Printer::DoPrint() {
+  bool prev_string = false;
+  for (size_t i = 0; i < args_.size(); ++i) {
+    const bool is_string = IsStringArg(args_[i]);
+    if (i > 0 && !is_string && !prev_string) buf_.push_back(' ');
+    PrintArg(args_[i], 'v');
+    prev_string = is_string;
+  }
+}
+
+void Printer::DoPrintln() {
+  for (size_t i = 0; i < args_.size(); ++i) {
+    if (i > 0) buf_.push_back(' ');
+    PrintArg(args_[i], 'v');
+  }
+  buf_.push_back('\n');
 }
 
 }  // namespace
@@ -683,7 +1035,20 @@ std::string Printer::Run(std::string_view format) {
 std::string Format(std::string_view format, std::span<const Arg> args,
                    std::vector<size_t>* wrapped) {
   Printer p(args, wrapped);
-  return p.Run(format);
+  p.DoPrintf(format);
+  return p.Take();
+}
+
+std::string Sprint(std::span<const Arg> args) {
+  Printer p(args, nullptr);
+  p.DoPrint();
+  return p.Take();
+}
+
+std::string Sprintln(std::span<const Arg> args) {
+  Printer p(args, nullptr);
+  p.DoPrintln();
+  return p.Take();
 }
 
 }  // namespace tq::lib::gofmt

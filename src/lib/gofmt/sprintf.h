@@ -1,8 +1,9 @@
-// Go's fmt.Sprintf for the value kinds this program formats: strings, string
-// lists, integers, floats, booleans, durations, errors and other values with a
-// text form. Verbs, flags, widths, precisions, argument indexes ("%[1]s") and
-// the error texts of bad formats ("%!d(string=x)", "%!s(MISSING)",
-// "%!(EXTRA int=1)") behave as in Go.
+// Go's fmt.Sprintf, Sprint and Sprintln: the program's one printf engine. It
+// formats strings, string lists, integers, floats, booleans, durations, errors
+// and other values with a text form, and dynamically typed values (lists, maps,
+// records, pointers) through the Value interface. Verbs, flags, widths,
+// precisions, argument indexes ("%[1]s") and the error texts of bad formats
+// ("%!d(string=x)", "%!s(MISSING)", "%!(EXTRA int=1)") behave as in Go.
 //
 //   Sprintf("%s has %d items (%.1f%%)", "list", 3, 42.0) == "list has 3 items (42.0%)"
 //   Sprintf("%q", "a\"b") == "\"a\\\"b\"";  Sprintf("%#q", std::vector<std::string>{"x"}) ==
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
+
+#include "lib/gofmt/value.h"
 
 namespace tq::lib::gofmt {
 
@@ -41,7 +44,8 @@ class Arg {
     kStringList,
     kDuration,
     kStringer,
-    kError
+    kError,
+    kValue
   };
 
   Arg(std::nullptr_t) : kind_(Kind::kNil), type_name_("<nil>") {}  // NOLINT: implicit by design
@@ -80,6 +84,18 @@ class Arg {
     a.kind_ = Kind::kError;
     return a;
   }
+  // A dynamically typed value; `v` must outlive the call. An invalid value or
+  // a nil interface is taken as nil.
+  static Arg Dynamic(const Value& v) {
+    Arg a(nullptr);
+    const Value::Kind k = v.kind();
+    if (k != Value::Kind::kInvalid && k != Value::Kind::kNilInterface) {
+      a.type_name_ = v.type_name();
+    }
+    a.kind_ = Kind::kValue;
+    a.value_ = &v;
+    return a;
+  }
 
   Kind kind() const { return kind_; }
   std::string_view type_name() const { return type_name_; }
@@ -90,6 +106,13 @@ class Arg {
   int float_bits() const { return bits_; }
   std::string_view text() const { return s_; }
   const std::vector<std::string>& list() const { return *list_; }
+  const Value& value() const { return *value_; }
+  // Nil, an invalid dynamic value or a nil interface: printed as "<nil>".
+  bool IsNil() const {
+    return kind_ == Kind::kNil ||
+           (kind_ == Kind::kValue && (value_->kind() == Value::Kind::kInvalid ||
+                                      value_->kind() == Value::Kind::kNilInterface));
+  }
 
  private:
   Kind kind_;
@@ -100,6 +123,7 @@ class Arg {
   int bits_ = 64;
   std::string_view s_;
   const std::vector<std::string>* list_ = nullptr;
+  const Value* value_ = nullptr;
 };
 
 // Formats `args` by `format`. When `wrapped` is given, %w is accepted for
@@ -107,6 +131,13 @@ class Arg {
 // it in format order; without it %w is a bad verb, as in Go's Sprintf.
 std::string Format(std::string_view format, std::span<const Arg> args,
                    std::vector<size_t>* wrapped = nullptr);
+
+// fmt.Sprint: the default forms, with a space between two neighbours when
+// neither is a string.
+std::string Sprint(std::span<const Arg> args);
+
+// fmt.Sprintln: the default forms separated by spaces, with a final newline.
+std::string Sprintln(std::span<const Arg> args);
 
 template <typename... Args>
 std::string Sprintf(std::string_view format, const Args&... args) {

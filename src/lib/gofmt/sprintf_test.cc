@@ -54,6 +54,8 @@ TEST(Sprintf, Integers) {
   EXPECT_EQ(Sprintf("%c|%q|%U|%#U", 'A', 'x', char32_t{0x263A}, char32_t{0x263A}),
             "A|'x'|U+263A|U+263A '☺'");
   EXPECT_EQ(Sprintf("%c", char32_t{0x110000}), "\xEF\xBF\xBD");
+  // A rune's %q ignores the # flag.
+  EXPECT_EQ(Sprintf("%#q|%#q", 'x', '\t'), R"('x'|'\t')");
 }
 
 TEST(Sprintf, Floats) {
@@ -89,6 +91,8 @@ TEST(Sprintf, Floats) {
       {"%v", -inf, "-Inf"},
       {"%06v", -inf, "  -Inf"},
       {"%.3v", 3.14159, "3.14"},
+      {"%x", 1.5, "0x1.8p+00"},
+      {"%b", 1, "4503599627370496p-52"},
   };
   for (const Case& c : cases) EXPECT_EQ(Sprintf(c.format, c.v), c.want) << c.format << " " << c.v;
   EXPECT_EQ(Sprintf("%v", 0.1f), "0.1");
@@ -134,6 +138,12 @@ TEST(Sprintf, BadFormatsAsGo) {
   EXPECT_EQ(Sprintf("%t", 1s), "%!t(time.Duration=1s)");
   EXPECT_EQ(Sprintf("%d", true), "%!d(bool=true)");
   EXPECT_EQ(Sprintf("%d", std::vector<std::string>{"a"}), "[%!d(string=a)]");
+}
+
+TEST(Sprint, SpacesOnlyBetweenNonStrings) {
+  const Arg args[] = {Arg(1), Arg(2.5), Arg("a"), Arg(true), Arg("b"), Arg("c")};
+  EXPECT_EQ(Sprint(args), "1 2.5atruebc");
+  EXPECT_EQ(Sprintln(args), "1 2.5 a true b c\n");
 }
 
 TEST(Format, CollectsWrappedErrorArguments) {

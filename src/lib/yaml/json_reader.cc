@@ -4,294 +4,127 @@
 #include <vector>
 
 #include "lib/errors/errors.h"
+#include "lib/gofmt/json_reader.h"
 #include "lib/yaml/utf8.h"
 
 namespace tq::lib::yaml {
 namespace {
 
-constexpr size_t kMaxDepth = 10000;
+using gofmt::JsonFault;
+using gofmt::JsonValue;
 
-class Reader {
- public:
-  explicit Reader(std::string_view text) : s_(text) {}
-
-  bool Document(Node* out) {
-    SkipSpace();
-    if (pos_ == s_.size()) {
-      *out = Node::Null();
-      return true;
-    }
-    if (!Value(out)) return false;
-    SkipSpace();
-    if (pos_ != s_.size()) return Fail("did not find expected <document start>");
-    return true;
+// A YAML reader's words for a fault of the JSON reader.
+std::string_view Problem(JsonFault::Code code) {
+  using Code = JsonFault::Code;
+  switch (code) {
+    case Code::kBeginningOfValue:
+    case Code::kLiteral:
+    case Code::kNumberAfterMinus:
+    case Code::kNumberAfterPoint:
+    case Code::kNumberExponent:
+    case Code::kInvalidUtf8:
+    case Code::kDuplicateName:
+      return "did not find expected node content";
+    case Code::kStringEnd:
+      return "found unexpected end of stream";
+    case Code::kControlInString:
+      return "control characters are not allowed";
+    case Code::kEscape:
+      return "found unknown escape character";
+    case Code::kHexEscape:
+      return "did not find expected hexdecimal number";
+    case Code::kLoneSurrogate:
+      return "found invalid Unicode character escape code";
+    case Code::kObjectKey:
+      return "did not find expected key";
+    case Code::kAfterObjectKey:
+    case Code::kAfterObjectValue:
+      return "did not find expected ',' or '}'";
+    case Code::kAfterArrayElement:
+      return "did not find expected ',' or ']'";
+    case Code::kAfterTopLevel:
+      return "did not find expected <document start>";
+    case Code::kMaxDepth:
+      return "exceeded max depth of 10000";
   }
+  return "did not find expected node content";
+}
 
-  const std::string& error() const { return error_; }
+// The line of byte `pos`, counting from 1; CR LF is one line break.
+int Line(std::string_view s, size_t pos) {
+  int line = 1;
+  for (size_t i = 0; i < pos && i < s.size(); ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 >= s.size() || s[i + 1] != '\n'))) ++line;
+  }
+  return line;
+}
 
- private:
-  // An object or array being read; nesting is kept here rather than on the call stack.
-  struct Open {
-    Node node;
-    std::string key;  // of the member whose value is being read
+// Strings become text scalars; numbers, true, false and null plain scalars
+// with their JSON spelling. Nesting is walked without recursion.
+Node ToNode(JsonValue* root, std::string_view json) {
+  auto scalar = [&](JsonValue* v) {
+    if (v->kind == JsonValue::Kind::kString) return Node::String(std::move(v->text));
+    return Node::Plain(std::string(json.substr(v->begin, v->end - v->begin)));
   };
-
-  bool Value(Node* out) {
-    std::vector<Open> open;
-    while (true) {
-      // Read one value: a scalar, an empty collection, or the start of a collection.
-      Node value = Node::Null();
-      bool complete = true;
-      SkipSpace();
-      if (Peek('{') || Peek('[')) {
-        if (open.size() >= kMaxDepth) return Fail("exceeded max depth of 10000");
-        bool object = Peek('{');
-        ++pos_;
-        SkipSpace();
-        if (Peek(object ? '}' : ']')) {
-          ++pos_;
-          value = object ? Node::Mapping() : Node::Sequence();
-        } else {
-          open.push_back({object ? Node::Mapping() : Node::Sequence(), {}});
-          complete = false;
-          if (object && !Key(&open.back().key)) return false;
-        }
-      } else if (!Scalar(&value)) {
-        return false;
-      }
-      // Store it, then close every collection that ends here.
-      while (complete) {
-        if (open.empty()) {
-          *out = std::move(value);
-          return true;
-        }
-        Open& top = open.back();
-        bool object = top.node.kind() == NodeKind::kMapping;
-        if (object) {
-          top.node.Add(Node::String(std::move(top.key)), std::move(value));
-        } else {
-          top.node.Append(std::move(value));
-        }
-        SkipSpace();
-        if (Peek(',')) {
-          ++pos_;
-          if (object && !Key(&top.key)) return false;
-          complete = false;
-        } else if (Peek(object ? '}' : ']')) {
-          ++pos_;
-          value = std::move(top.node);
-          open.pop_back();
-        } else {
-          return Fail(object ? "did not find expected ',' or '}'"
-                             : "did not find expected ',' or ']'");
-        }
-      }
-    }
-  }
-
-  // A member name and the colon after it.
-  bool Key(std::string* key) {
-    key->clear();
-    SkipSpace();
-    if (!Peek('"')) return Fail("did not find expected key");
-    if (!String(key)) return false;
-    SkipSpace();
-    if (!Peek(':')) return Fail("did not find expected ',' or '}'");
-    ++pos_;
-    return true;
-  }
-
-  bool Scalar(Node* out) {
-    if (Peek('"')) {
-      std::string text;
-      if (!String(&text)) return false;
-      *out = Node::String(std::move(text));
-      return true;
-    }
-    if (Peek('-') || (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9')) return Number(out);
-    for (std::string_view word : {"true", "false", "null"}) {
-      if (s_.substr(pos_, word.size()) == word) {
-        pos_ += word.size();
-        *out = Node::Plain(std::string(word));
-        return true;
-      }
-    }
-    return Fail("did not find expected node content");
-  }
-
-  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, kept as written.
-  bool Number(Node* out) {
-    size_t start = pos_;
-    auto digits = [&]() {
-      size_t from = pos_;
-      while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-      return pos_ - from;
-    };
-    if (Peek('-')) ++pos_;
-    if (Peek('0')) {
-      ++pos_;
-    } else if (digits() == 0) {
-      return Fail("did not find expected node content");
-    }
-    if (Peek('.')) {
-      ++pos_;
-      if (digits() == 0) return Fail("did not find expected node content");
-    }
-    if (Peek('e') || Peek('E')) {
-      ++pos_;
-      if (Peek('+') || Peek('-')) ++pos_;
-      if (digits() == 0) return Fail("did not find expected node content");
-    }
-    *out = Node::Plain(std::string(s_.substr(start, pos_ - start)));
-    return true;
-  }
-
-  bool String(std::string* out) {
-    ++pos_;  // opening quote
-    while (true) {
-      if (pos_ >= s_.size()) return Fail("found unexpected end of stream");
-      unsigned char c = static_cast<unsigned char>(s_[pos_]);
-      if (c == '"') {
-        ++pos_;
-        return true;
-      }
-      // A raw tab is the one control character that a YAML reader takes inside quotes.
-      if (c < 0x20 && c != '\t') return Fail("control characters are not allowed");
-      if (c != '\\') {
-        size_t w = utf8::Width(s_[pos_]);
-        out->append(s_.substr(pos_, w));
-        pos_ += w;
+  auto collection = [](const JsonValue& v) {
+    return v.kind == JsonValue::Kind::kObject ? Node::Mapping() : Node::Sequence();
+  };
+  auto nested = [](const JsonValue& v) {
+    return v.kind == JsonValue::Kind::kObject || v.kind == JsonValue::Kind::kArray;
+  };
+  if (!nested(*root)) return scalar(root);
+  struct Open {
+    JsonValue* value;
+    Node node;
+    size_t next = 0;
+  };
+  std::vector<Open> open;
+  open.push_back({root, collection(*root)});
+  while (true) {
+    Open& top = open.back();
+    const bool object = top.value->kind == JsonValue::Kind::kObject;
+    const size_t count = object ? top.value->members.size() : top.value->items.size();
+    if (top.next < count) {
+      const size_t i = top.next++;
+      JsonValue* child = object ? &top.value->members[i].second : &top.value->items[i];
+      if (nested(*child)) {
+        open.push_back({child, collection(*child)});
         continue;
       }
-      ++pos_;
-      if (pos_ >= s_.size()) return Fail("found unexpected end of stream");
-      char e = s_[pos_++];
-      switch (e) {
-        case '"':
-          out->push_back('"');
-          break;
-        case '\\':
-          out->push_back('\\');
-          break;
-        case '/':
-          out->push_back('/');
-          break;
-        case 'b':
-          out->push_back('\b');
-          break;
-        case 'f':
-          out->push_back('\f');
-          break;
-        case 'n':
-          out->push_back('\n');
-          break;
-        case 'r':
-          out->push_back('\r');
-          break;
-        case 't':
-          out->push_back('\t');
-          break;
-        case 'u': {
-          char32_t v = 0;
-          if (!Hex4(&v)) return false;
-          if (v >= 0xD800 && v <= 0xDBFF && s_.substr(pos_, 2) == "\\u") {
-            size_t save = pos_;
-            pos_ += 2;
-            char32_t low = 0;
-            if (!Hex4(&low)) return false;
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-              v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-              pos_ = save;
-            }
-          }
-          if (v >= 0xD800 && v <= 0xDFFF) {
-            return Fail("found invalid Unicode character escape code");
-          }
-          AppendUtf8(v, out);
-          break;
-        }
-        default:
-          --pos_;
-          return Fail("found unknown escape character");
-      }
-    }
-  }
-
-  bool Hex4(char32_t* v) {
-    if (pos_ + 4 > s_.size()) return Fail("did not find expected hexdecimal number");
-    for (int k = 0; k < 4; ++k) {
-      char c = s_[pos_ + k];
-      int d = 0;
-      if (c >= '0' && c <= '9') {
-        d = c - '0';
-      } else if (c >= 'a' && c <= 'f') {
-        d = c - 'a' + 10;
-      } else if (c >= 'A' && c <= 'F') {
-        d = c - 'A' + 10;
+      if (object) {
+        top.node.Add(Node::String(std::move(top.value->members[i].first)), scalar(child));
       } else {
-        return Fail("did not find expected hexdecimal number");
+        top.node.Append(scalar(child));
       }
-      *v = (*v << 4) | static_cast<char32_t>(d);
+      continue;
     }
-    pos_ += 4;
-    return true;
-  }
-
-  static void AppendUtf8(char32_t v, std::string* out) {
-    if (v < 0x80) {
-      out->push_back(static_cast<char>(v));
-    } else if (v < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (v >> 6)));
-      out->push_back(static_cast<char>(0x80 | (v & 0x3F)));
-    } else if (v < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (v >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (v & 0x3F)));
+    Node done = std::move(top.node);
+    open.pop_back();
+    if (open.empty()) return done;
+    Open& parent = open.back();
+    if (parent.value->kind == JsonValue::Kind::kObject) {
+      parent.node.Add(Node::String(std::move(parent.value->members[parent.next - 1].first)),
+                      std::move(done));
     } else {
-      out->push_back(static_cast<char>(0xF0 | (v >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((v >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((v >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (v & 0x3F)));
+      parent.node.Append(std::move(done));
     }
   }
-
-  bool Peek(char c) const { return pos_ < s_.size() && s_[pos_] == c; }
-
-  void SkipSpace() {
-    while (pos_ < s_.size() &&
-           (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) {
-      ++pos_;
-    }
-  }
-
-  // Line numbers count from 1; CR LF is one line break.
-  int Line() const {
-    int line = 1;
-    for (size_t i = 0; i < pos_ && i < s_.size(); ++i) {
-      if (s_[i] == '\n' || (s_[i] == '\r' && (i + 1 >= s_.size() || s_[i + 1] != '\n'))) ++line;
-    }
-    return line;
-  }
-
-  bool Fail(std::string_view problem) {
-    error_ = "yaml: line " + std::to_string(Line()) + ": " + std::string(problem);
-    return false;
-  }
-
-  std::string_view s_;
-  size_t pos_ = 0;
-  std::string error_;
-};
+}
 
 }  // namespace
 
 errors::Result<Node> ReadJSON(std::string_view json) {
   if (!utf8::Valid(json)) return errors::New("yaml: invalid UTF-8 octet sequence");
-  Reader reader(json);
-  Node root = Node::Null();
-  if (!reader.Document(&root)) return errors::New(reader.error());
-  return root;
+  if (json.find_first_not_of(" \t\n\r") == std::string_view::npos) return Node::Null();
+  JsonValue value;
+  JsonFault fault;
+  const gofmt::JsonReadOptions options{
+      .refuse_lone_surrogates = true, .allow_tab_in_strings = true, .check_utf8 = false};
+  if (!gofmt::ReadJson(json, options, &value, &fault)) {
+    return errors::New("yaml: line " + std::to_string(Line(json, fault.pos)) + ": " +
+                       std::string(Problem(fault.code)));
+  }
+  return ToNode(&value, json);
 }
 
 }  // namespace tq::lib::yaml

@@ -1,4 +1,5 @@
-// Go's fmt printing of template values: the default text form (%v), Sprint,
+// Go's fmt printing of template values, done by the program's one printf
+// engine (lib/gofmt) through an adapter: the default text form (%v), Sprint,
 // Sprintln and Sprintf with Go's verbs, flags, widths, precisions, argument
 // indexes and its texts for bad formats ("%!d(string=x)", "%!d(MISSING)",
 // "%!(EXTRA int=1)").
