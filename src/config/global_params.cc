@@ -6,6 +6,7 @@
 
 #include "lib/errors/client_error.h"
 #include "lib/errors/panic.h"
+#include "lib/gofmt/duration.h"
 #include "lib/gofmt/strconv.h"
 #include "lib/uuid/uuid.h"
 
@@ -57,6 +58,27 @@ std::string FormatUsage(const std::string& def, const std::vector<std::string>& 
 
 void Hide(cli::FlagSet& flags, const char* name) { flags.MarkHidden(name); }
 
+// A string flag whose text must read as a duration ("30s", "1m30s"); empty means no timeout.
+// Help and the command tree still call it a string.
+class TimeoutValue final : public cli::Value {
+ public:
+  TimeoutValue(std::string* target, std::string initial) : v_(target, std::move(initial)) {}
+  std::string String() const override { return *v_.get(); }
+  cli::Error Set(std::string_view text) override {
+    if (!text.empty()) {
+      lib::gofmt::Parsed<std::chrono::nanoseconds> parsed = lib::gofmt::ParseDuration(text);
+      if (!parsed.ok()) return cli::Error::Failure(*parsed.error);
+    }
+    v_.get()->assign(text);
+    return cli::Error();
+  }
+  std::string Type() const override { return "string"; }
+  std::optional<bool> DefaultIsZero(std::string_view d) const override { return d.empty(); }
+
+ private:
+  cli::Target<std::string> v_;
+};
+
 // The flags both trees share, with the tree's own flags bound at their place.
 void BindSharedGlobalFlags(GlobalParams& p, cli::FlagSet& flags, const std::string& default_format,
                            const std::vector<std::string>& formats,
@@ -90,7 +112,7 @@ void BindSharedGlobalFlags(GlobalParams& p, cli::FlagSet& flags, const std::stri
                 "Enable gRPC retries. By default, retries are enabled with maximum 5 attempts.\n"
                 "Pass 0 to disable retries. Pass any negative value for infinite retries.\n"
                 "Even infinite retries are capped with 2 minutes timeout.");
-  flags.StringVarP(&p.timeout, "timeout", "", p.timeout, "Set the timeout.");
+  flags.Var(std::make_shared<TimeoutValue>(&p.timeout, p.timeout), "timeout", "Set the timeout.");
   bind_tree_flags();
   flags.StringVarP(&p.impersonate_service_account_id, "impersonate-service-account-id", "",
                    p.impersonate_service_account_id,

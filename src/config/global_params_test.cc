@@ -151,6 +151,49 @@ TEST(GlobalParamsTest, Failures) {
   EXPECT_FALSE(Parse({"--profile"}).ok());
 }
 
+TEST(GlobalParamsTest, TimeoutMustReadAsADuration) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string want_timeout;  // when the parse succeeds
+    std::string want_error;    // "" when it must succeed
+  };
+  const Case cases[] = {
+      {{"--timeout", "30s"}, "30s", ""},
+      {{"--timeout=1m30s", "version"}, "1m30s", ""},
+      {{"--timeout", ""}, "", ""},
+      {{"--timeout", "abc"},
+       "",
+       "parse global flags: invalid argument \"abc\" for \"--timeout\" flag: time: invalid "
+       "duration \"abc\""},
+      {{"version", "--timeout=10"},
+       "",
+       "parse global flags: invalid argument \"10\" for \"--timeout\" flag: time: missing unit "
+       "in duration \"10\""},
+  };
+  for (const Case& c : cases) {
+    auto p = Parse(c.args);
+    if (c.want_error.empty()) {
+      ASSERT_TRUE(p.ok()) << c.args[0] << ": " << p.error();
+      EXPECT_EQ(p->timeout, c.want_timeout);
+    } else {
+      ASSERT_FALSE(p.ok()) << c.args[0];
+      EXPECT_EQ(p.error().Text(), c.want_error);
+    }
+  }
+  // The environment's text is taken as it stands; the flag still wins over it.
+  auto env = Parse({}, {{"TQ_TIMEOUT", "5s"}});
+  ASSERT_TRUE(env.ok());
+  EXPECT_EQ(env->timeout, "5s");
+  auto both = Parse({"--timeout", "7s"}, {{"TQ_TIMEOUT", "5s"}});
+  ASSERT_TRUE(both.ok());
+  EXPECT_EQ(both->timeout, "7s");
+
+  GlobalParams p;
+  cli::FlagSet flags("x");
+  BindGlobalFlagsFor(p, flags);
+  EXPECT_EQ(flags.Lookup("timeout")->value->Type(), "string");
+}
+
 TEST(GlobalParamsTest, OlderTree) {
   auto p = Parse({"--token", "oauth", "--jq", ".x", "--insecure"},
                  {{"TQ_IAM_TOKEN", "iam"}, {"TQ_TOKEN", "ignored"}}, true);

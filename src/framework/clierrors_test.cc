@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 
 #include "framework/error_layout.h"
+#include "google/rpc/error_details.pb.h"
+#include "google/rpc/status.pb.h"
 #include "lib/errors/request_ids.h"
 #include "lib/errors/sdk_errors.h"
 #include "lib/errors/status_error.h"
@@ -147,16 +150,54 @@ TEST(ErrorLayoutTest, Layouts) {
   }
 }
 
-TEST(ErrorLayoutTest, StatusDetails) {
+TEST(ErrorLayoutTest, StatusDetailsFollowTheIds) {
+  google::rpc::BadRequest bad_request;
+  auto* violation = bad_request.add_field_violations();
+  violation->set_field("name");
+  violation->set_description("must be lower case");
+  google::rpc::DebugInfo debug;
+  debug.set_detail("validator rejected the name");
+  debug.add_stack_entries("at check_name");
+  google::rpc::Status rpc;
+  rpc.set_code(3);
+  rpc.set_message("bad name");
+  for (const auto* detail :
+       std::initializer_list<const google::protobuf::MessageLite*>{&bad_request, &debug}) {
+    auto* any = rpc.add_details();
+    any->set_type_url("type.googleapis.com/" + detail->GetTypeName());
+    any->set_value(detail->SerializeAsString());
+  }
+  Error err = Errorf("run command: %w",
+                     NewRpcError(lib::errors::WithRequestIDs(
+                         NewStatusError(lib::errors::StatusInfo{
+                             StatusCode::kInvalidArgument, "bad name", rpc.SerializeAsString()}),
+                         "req-1", "", "cli-1")));
   std::ostringstream out;
   ErrorLayoutOptions options;
-  options.status_details = [](const lib::errors::StatusInfo& s) {
-    return s.details.empty() ? "" : "details: " + s.details;
-  };
-  lib::errors::StatusInfo status{StatusCode::kInvalidArgument, "bad", "BadRequest"};
-  PrintErrorLayout(out, Errorf("x: %w", lib::errors::NewStatusError(status)), options);
+  options.client_trace_id = "trace-9";
+  options.trace_log_path = "/logs/t.log";
+  PrintErrorLayout(out, err, options);
   EXPECT_EQ(out.str(),
-            "ERROR: x: rpc error: code = InvalidArgument desc = bad\n\ndetails: BadRequest\n");
+            "ERROR: run command: x-request-id = req-1 x-client-trace-id = cli-1 rpc error: code = "
+            "InvalidArgument desc = bad name\n"
+            "\n\nx-request-id: req-1\nx-client-trace-id: trace-9\n\n"
+            "Use x-request-id, x-client-trace-id for investigation of issues in cloud support\n"
+            "\n"
+            "gRPC status details:\n"
+            "- '@type': type.googleapis.com/google.rpc.BadRequest\n"
+            "  field_violations:\n"
+            "    - field: name\n"
+            "      description: must be lower case\n"
+            "\n"
+            "Server attached debug info: validator rejected the name\n"
+            "at check_name\n"
+            "If you are going to ask for help of cloud support, please send the following trace "
+            "file: /logs/t.log\n");
+
+  // A status without details adds nothing.
+  std::ostringstream plain;
+  PrintErrorLayout(plain, NewStatusError(StatusCode::kNotFound, "gone"), ErrorLayoutOptions{});
+  EXPECT_EQ(plain.str(), "ERROR: gone\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "framework/clierrors.h"
 #include "lib/errors/sdk_errors.h"
 #include "lib/errors/status_error.h"
+#include "sdk/status_details.h"
 
 namespace tq::framework {
 
@@ -38,11 +39,9 @@ void PrintErrorLayout(std::ostream& out, const lib::errors::Error& err,
     }
   }
 
-  if (options.status_details) {
-    if (auto status = lib::errors::FindStatus(err)) {
-      std::string details = options.status_details(*status);
-      if (!details.empty()) text += "\n" + details + "\n";
-    }
+  if (auto [status, real] = sdk::StatusFromError(err); real) {
+    std::string details = sdk::StatusDetailsDebugString(status);
+    if (!details.empty()) text += "\n" + details + "\n";
   }
 
   if (!options.trace_log_path.empty()) {

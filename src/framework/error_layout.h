@@ -5,12 +5,10 @@
 //   where the trace log is.
 #pragma once
 
-#include <functional>
 #include <ostream>
 #include <string>
 
 #include "lib/errors/errors.h"
-#include "lib/errors/status.h"
 
 namespace tq::framework {
 
@@ -20,8 +18,6 @@ struct ErrorLayoutOptions {
   std::string client_trace_id;
   // The run's trace-log file; empty when there is none.
   std::string trace_log_path;
-  // The debug text of a status's details ("" when they give none); absent: none.
-  std::function<std::string(const lib::errors::StatusInfo&)> status_details;
 };
 
 void PrintErrorLayout(std::ostream& out, const lib::errors::Error& err,

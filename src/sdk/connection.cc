@@ -8,6 +8,7 @@
 
 #include "lib/errors/grpc_status.h"
 #include "lib/errors/status_error.h"
+#include "sdk/grpc_runtime.h"
 
 namespace tq::sdk {
 
@@ -95,6 +96,7 @@ errs::Error CallError(const Context& ctx, const grpc::Status& status) {
 
 std::shared_ptr<Connection> Connection::Dial(const std::string& addr,
                                              const DialSettings& settings) {
+  InitGrpcRuntime();
   auto credentials = settings.credentials ? settings.credentials
                                           : grpc::SslCredentials(grpc::SslCredentialsOptions());
   auto channel = grpc::CreateCustomChannel(addr, credentials, ChannelArgumentsOf(settings));

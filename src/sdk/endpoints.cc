@@ -3,6 +3,7 @@
 #include <grpcpp/security/tls_credentials_options.h>
 
 #include "lib/errors/sdk_errors.h"
+#include "sdk/grpc_runtime.h"
 
 namespace tq::sdk {
 
@@ -25,10 +26,12 @@ auto LongestPrefix(const Map& map, std::string_view name) -> decltype(map.end())
 }  // namespace
 
 EndpointOption PlaintextOption() {
+  InitGrpcRuntime();
   return {WithTransportCredentials(grpc::InsecureChannelCredentials()), true};
 }
 
 EndpointOption SkipTLSVerifyOption() {
+  InitGrpcRuntime();
   grpc::experimental::TlsChannelCredentialsOptions options;
   options.set_verify_server_certs(false);
   options.set_check_call_host(false);
@@ -56,6 +59,7 @@ std::shared_ptr<const Endpoint> EndpointParams::Build() const {
     }
   }
   if (!credential) {
+    InitGrpcRuntime();
     credential = WithTransportCredentials(grpc::SslCredentials(grpc::SslCredentialsOptions()));
   }
   endpoint->dial_options.push_back(std::move(credential));

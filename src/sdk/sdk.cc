@@ -1,6 +1,7 @@
 #include "sdk/sdk.h"
 
 #include "sdk/discovery.h"
+#include "sdk/grpc_runtime.h"
 
 namespace tq::sdk {
 
@@ -66,6 +67,7 @@ Option WithKeepaliveParams(std::optional<Keepalive> keepalive) {
 
 errs::Result<std::vector<DialOption>> SdkDialOptions(const Options& options,
                                                      const Authorizer& authorize) {
+  InitGrpcRuntime();
   std::vector<DialOption> dial;
   dial.push_back(WithUserAgent(DefaultUserAgent()));
   if (options.keepalive) dial.push_back(WithKeepalive(*options.keepalive));

@@ -10,6 +10,7 @@
 #include <stop_token>
 
 #include "lib/errors/grpc_status.h"
+#include "sdk/grpc_runtime.h"
 #include "tarvon/rozuz/priv/cicd/iam_sidecar/v1/iam_sidecar_service.pb.h"
 
 namespace tq::sdk::credentials {
@@ -35,6 +36,7 @@ IamSidecarCredentials::IamSidecarCredentials(std::string addr, std::string servi
       timeout_(timeout) {}
 
 Result<CredentialsToken> IamSidecarCredentials::IAMToken(const Context& ctx) {
+  InitGrpcRuntime();
   std::shared_ptr<grpc::Channel> channel =
       grpc::CreateChannel(addr_, grpc::InsecureChannelCredentials());
   if (!channel) {
