@@ -238,6 +238,7 @@ struct Verb {
   RunFn run = {};
   std::vector<std::string> aliases = {};
   std::string long_help = {};
+  std::string example = {};
   // The full gRPC method of the read behind a get or list (for the agent).
   std::string read_rpc = {};
   std::string default_format = {};
