@@ -104,6 +104,7 @@ errs::Result<std::string> ResolveIdOrName(Run& run, const Arg& arg,
   };
   if (!arg.name.empty()) return by_name(arg.name);
   if (id.empty()) return framework::Newf("%s", arg.policy.missing);
+  if (!arg.policy.check_id) return id;
   auto checked = lookup.get_id(run, id);
   if (checked.ok()) return id;
   // An unknown id may be a name.

@@ -63,6 +63,8 @@ struct ArgPolicy {
   RefStyle style = RefStyle::kOlder;
   // kIdOrName: the one-line error when nothing names the resource ("... id is required").
   std::string missing = {};
+  // kIdOrName: an id is confirmed with Get (else it is taken as given, never as a name).
+  bool check_id = true;
 };
 
 // The policy of the hand-written verbs of the generated trees, with its missing-id text.

@@ -210,6 +210,12 @@ TEST_F(ArgPolicyTest, IdOrName) {
         << c.name;
     EXPECT_EQ(calls_, c.calls) << c.name;
   }
+  // Without the id check an id is taken as given.
+  ArgPolicy unchecked = IdOrNamePolicy("widget id is required");
+  unchecked.check_id = false;
+  EXPECT_EQ(Text(Resolve(unchecked, {}, {"w"})), "w");
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(Text(Resolve(unchecked, {"x", std::string("n1")}, {}, {"--name", "n"})), "n1");
 }
 
 }  // namespace
