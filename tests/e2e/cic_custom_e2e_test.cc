@@ -131,6 +131,23 @@ TEST_F(CicCustomE2ETest, HelpListsTheVerbsInTheirOrder) {
   EXPECT_EQ(HelpVerbs({"cic", "v1", "trunk-connection", "--help"}), trunk_verbs);
 }
 
+TEST_F(CicCustomE2ETest, HelpListsTheFlagsInBindingOrder) {
+  Outcome r = Tq({"cic", "trunk-connection", "update", "--help"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> flags;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line == "Global Flags:") break;
+    // "      --name type" or "  -r, --name type"; help lines are indented further.
+    const size_t at = line.find("--");
+    if (at != 6 && !(at == 6 && line[2] == '-')) continue;
+    flags.push_back(line.substr(at + 2, line.find(' ', at) - at - 2));
+  }
+  EXPECT_EQ(flags, (std::vector<std::string>{"update-mask", "id", "name", "new-name", "description",
+                                             "labels", "deletion-protection", "async"}))
+      << r.out;
+}
+
 TEST_F(CicCustomE2ETest, CreateSendsTheFlagsAndPrintsTheConnection) {
   cic::CreatePrivateConnectionMetadata md;
   md.set_private_connection_id("cf3pc7");

@@ -1,9 +1,9 @@
 // Where the hand-written verbs enter the generated private-connection and trunk-connection
-// groups: in place of a generated verb of the same name, else next to a neighbour; then the
-// group's verbs are put in their fixed order.
+// groups.
 #include <mutex>
 
 #include "commands/cic/cic.h"
+#include "commands/cic/splice.h"
 #include "commands/generated/tree.h"
 #include "framework/registry.h"
 
@@ -22,36 +22,29 @@ const std::vector<std::string> kTrunkOrder = {
     "get",  "list", "update", "add-labels", "remove-labels", "delete",
     "move", "list-private-connections", "list-public-connections", "list-operations"};
 
-// Each verb not replaced goes before its neighbour, in this order (create before update, the
-// others before delete), at the end when the neighbour is missing.
-struct Fallback {
-  std::string verb;
-  kit::Verb (*make)();
-  std::string before;
-};
+}  // namespace
 
-CommandList Edit(const CommandList& children, const std::vector<Fallback>& verbs,
-                 const std::vector<kit::Verb (*)()>& labels, const std::vector<std::string>& order) {
+CommandList SpliceVerbs(const CommandList& children, const std::vector<Splice>& verbs,
+                        const std::vector<kit::Verb (*)()>& after_update,
+                        const std::vector<std::string>& order) {
   std::map<std::string, framework::CommandPtr> replacements;
-  for (const Fallback& f : verbs) replacements[f.verb] = kit::Leaf(f.make());
+  for (const Splice& s : verbs) replacements[s.verb] = kit::Leaf(s.make());
   CommandList edited = generated::ReplaceByName(
       children, replacements, [&](const std::set<std::string>& replaced, CommandList list) {
-        for (const Fallback& f : verbs) {
-          if (!replaced.contains(f.verb)) list = InsertBeforeUse(list, f.before, {kit::Leaf(f.make())});
+        for (const Splice& s : verbs) {
+          if (!replaced.contains(s.verb)) list = InsertBeforeUse(list, s.before, {kit::Leaf(s.make())});
         }
         return list;
       });
-  CommandList label_nodes;
-  for (auto make : labels) label_nodes.push_back(kit::Leaf(make()));
-  return framework::ReorderSubCommands(InsertAfterUse(edited, "update", label_nodes), order);
+  CommandList labels;
+  for (auto make : after_update) labels.push_back(kit::Leaf(make()));
+  return framework::ReorderSubCommands(InsertAfterUse(edited, "update", labels), order);
 }
-
-}  // namespace
 
 CommandList InjectCustomCommands(CommandList groups) {
   for (const framework::CommandPtr& group : groups) {
     if (group->use == "private-connection") {
-      group->sub_commands = Edit(group->sub_commands,
+      group->sub_commands = SpliceVerbs(group->sub_commands,
                                  {{"create", PrivateConnectionCreate, "update"},
                                   {"update", PrivateConnectionUpdate, "delete"},
                                   {"upsert-static-routes", UpsertStaticRoutes, "delete"},
@@ -59,7 +52,7 @@ CommandList InjectCustomCommands(CommandList groups) {
                                  {PrivateConnectionAddLabels, PrivateConnectionRemoveLabels},
                                  kPrivateOrder);
     } else if (group->use == "trunk-connection") {
-      group->sub_commands = Edit(group->sub_commands, {{"update", TrunkConnectionUpdate, "delete"}},
+      group->sub_commands = SpliceVerbs(group->sub_commands, {{"update", TrunkConnectionUpdate, "delete"}},
                                  {TrunkConnectionAddLabels, TrunkConnectionRemoveLabels},
                                  kTrunkOrder);
     }

@@ -2,6 +2,7 @@
 
 #include "commands/generated/operation.h"
 #include "commands/generated/set.h"
+#include "commands/kit/wait_operation.h"
 #include "framework/opwait.h"
 #include "schema/pool.h"
 
@@ -12,8 +13,14 @@ output::MessagePtr Dynamic(const google::protobuf::MessageLite& message) {
 }
 
 lib::errors::Result<framework::Value> Finish(kit::Call& c, sdk::operation::Operation op,
-                                             const Refetch& refetch) {
-  const generated::CommandSet* set = generated::FindSet("cic", "v1");
+                                             const SetName& name, const Refetch& refetch) {
+  const generated::CommandSet* set = generated::FindSet(name.service, name.version);
+  if (set == nullptr) {
+    // A build without the service's set prints the plain messages.
+    auto waited = kit::WaitOperation(c.run, c.async(), op);
+    if (!waited.ok()) return lib::errors::Errorf("waiting for operation: %w", waited.error());
+    return waited;
+  }
   generated::ViewOperation adapter(std::move(op), c.run.call_ctx(), set);
   std::vector<framework::Option> options;
   if (c.async()) options.push_back(framework::Async());

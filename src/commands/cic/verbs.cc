@@ -67,29 +67,12 @@ void AddRoutes(const std::vector<std::string>& prefixes, Routes* routes) {
 template <class Op>
 Out Sent(Call& c, errs::Result<Op> op, const char* method, const Refetch& refetch = {}) {
   if (!op.ok()) return errs::Errorf("calling %s: %w", method, op.error());
-  return Finish(c, std::move(op->Abstract()), refetch);
+  return Finish(c, std::move(op->Abstract()), kCicV1, refetch);
 }
 
 errs::Error CheckPeering(const kit::Flags& f) {
   auto peering = PeeringOf(f.Map("ipv4-peering"));
   return peering.ok() ? errs::Error() : peering.error();
-}
-
-// add-labels and remove-labels: read the labels, change them, send the whole map as "labels".
-template <class S>
-Out ChangeLabels(Call& c, const std::string& id_field, const std::function<void(Pairs&)>& edit) {
-  if (auto sdk = c.run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
-  typename S::Get::Request get;
-  kit::SetRequestString(&get, id_field, c.id());
-  auto current = c.On<S>().template Send<typename S::Get>(get);
-  if (!current.ok()) return errs::Errorf("calling Get: %w", current.error());
-  Pairs labels(current->labels().begin(), current->labels().end());
-  edit(labels);
-  typename S::Update::Request update;
-  kit::SetRequestString(&update, id_field, c.id());
-  update.mutable_update_mask()->add_paths("labels");
-  update.mutable_labels()->insert(labels.begin(), labels.end());
-  return Sent(c, c.On<S>().template Send<typename S::Update>(update), "Update");
 }
 
 template <class S>
@@ -99,13 +82,14 @@ Verb AddLabels(std::string use, std::string short_help, kit::ResourceSpec spec) 
           .short_help = std::move(short_help),
           .ref = std::move(spec),
           .async = true,
+          .async_last = true,
           .flags = {{"labels", FlagKind::kMap, "A list of label KEY=VALUE pairs to add."}},
           .check = [](const kit::Flags& f) {
             return f.Map("labels").empty() ? framework::Newf("--labels flag is required")
                                            : errs::Error();
           },
           .run = [field](Call& c) {
-            return ChangeLabels<S>(c, field, [&](Pairs& labels) {
+            return ChangeLabels<S>(c, field, kCicV1, [&](Pairs& labels) {
               for (const auto& [k, v] : c.flags.Map("labels")) labels[k] = v;
             });
           }};
@@ -118,13 +102,14 @@ Verb RemoveLabels(std::string use, std::string short_help, kit::ResourceSpec spe
           .short_help = std::move(short_help),
           .ref = std::move(spec),
           .async = true,
+          .async_last = true,
           .flags = {{"labels", FlagKind::kStrings, "Label keys to remove."}},
           .check = [](const kit::Flags& f) {
             return f.Strings("labels").empty() ? framework::Newf("--labels flag is required")
                                                : errs::Error();
           },
           .run = [field](Call& c) {
-            return ChangeLabels<S>(c, field, [&](Pairs& labels) {
+            return ChangeLabels<S>(c, field, kCicV1, [&](Pairs& labels) {
               for (const std::string& key : c.flags.Strings("labels")) labels.erase(key);
             });
           }};
@@ -140,6 +125,7 @@ Verb StaticRoutes(const std::string& verb, std::string short_help, std::string e
       .short_help = std::move(short_help),
       .ref = PrivateSpec(),
       .async = true,
+      .async_last = true,
       .flags = {{"ipv4-static-routes", FlagKind::kStrings, std::move(routes_help)}},
       .run = [method](Call& c) -> Out {
         if (auto sdk = c.run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
@@ -149,7 +135,7 @@ Verb StaticRoutes(const std::string& verb, std::string short_help, std::string e
         auto op = c.On<PCS>().Send<M>(request);
         if (!op.ok()) return errs::Errorf("calling %s: %w", method, op.error());
         const std::string id = op->Metadata().private_connection_id();
-        return Finish(c, std::move(op->Abstract()), [&]() -> errs::Result<output::MessagePtr> {
+        return Finish(c, std::move(op->Abstract()), kCicV1, [&]() -> errs::Result<output::MessagePtr> {
           if (id.empty()) return output::MessagePtr();
           v1::GetPrivateConnectionRequest get;
           get.set_private_connection_id(id);
@@ -208,6 +194,7 @@ Verb PrivateConnectionCreate() {
       .use = "create <PRIVATE-CONNECTION-NAME>",
       .short_help = "Create a privateConnection.",
       .async = true,
+      .async_last = true,
       .flags = std::move(rows),
       .run = [](Call& c) -> Out {
         const std::string& flag_name = c.flags.String("name");
@@ -237,9 +224,8 @@ Verb PrivateConnectionCreate() {
 }
 
 Verb PrivateConnectionUpdate() {
-  std::vector<kit::FlagRow> rows = {{"update-mask", FlagKind::kStrings, kMaskHelp},
-                                    {"new-name", FlagKind::kString,
-                                     "New name for the privateConnection."}};
+  std::vector<kit::FlagRow> rows = {
+      {"new-name", FlagKind::kString, "New name for the privateConnection."}};
   for (kit::FlagRow& row :
        PrivateRows("New set of labels for the privateConnection as key-value pairs.", true)) {
     rows.push_back(std::move(row));
@@ -249,7 +235,9 @@ Verb PrivateConnectionUpdate() {
       .short_help = "Modify configuration or attributes of a privateConnection.",
       .ref = PrivateSpec(),
       .async = true,
+      .async_last = true,
       .flags = std::move(rows),
+      .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
       .check = CheckPeering,
       .run = [](Call& c) -> Out {
         v1::UpdatePrivateConnectionRequest request;
@@ -295,13 +283,14 @@ Verb TrunkConnectionUpdate() {
       .short_help = "Modify configuration or attributes of a trunk connection.",
       .ref = TrunkSpec(),
       .async = true,
-      .flags = {{"update-mask", FlagKind::kStrings, kMaskHelp},
-                {"new-name", FlagKind::kString, "New name for the trunkConnection."},
+      .async_last = true,
+      .flags = {{"new-name", FlagKind::kString, "New name for the trunkConnection."},
                 {"description", FlagKind::kString, "New description for the trunkConnection."},
                 {"labels", FlagKind::kMap,
                  "New set of labels for the trunkConnection as key-value pairs."},
                 {"deletion-protection", FlagKind::kBool,
                  "Flag protecting the trunkConnection from deletion."}},
+      .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
       .run = [](Call& c) -> Out {
         v1::UpdateTrunkConnectionRequest request;
         auto mask = c.flags.Mask({{"new-name", "name"},
