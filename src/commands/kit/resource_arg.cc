@@ -84,10 +84,46 @@ errs::Result<std::string> ResolvePositional(Run& run, const Arg& arg, const std:
   return framework::Newf("%s with id or name %q not found", arg.kind, value);
 }
 
+errs::Result<std::string> ResolveIdOrName(Run& run, const Arg& arg,
+                                          const std::vector<std::string>& args,
+                                          const Lookup& lookup) {
+  std::string id = arg.id;
+  if (!args.empty()) {
+    if (!id.empty()) return framework::Newf("argument and flag id are mutually exclusive");
+    id = args.front();
+  }
+  if (!arg.name.empty() && !id.empty()) {
+    return framework::Newf("--name and id are mutually exclusive");
+  }
+  if (auto sdk = run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
+  const std::string& folder_id = run.FolderID();
+  auto by_name = [&](const std::string& name) -> errs::Result<std::string> {
+    auto found = lookup.resolve_name(run, name, folder_id);
+    if (!found.ok()) return errs::Errorf("resolving id by name: %w", found.error());
+    return found;
+  };
+  if (!arg.name.empty()) return by_name(arg.name);
+  if (id.empty()) return framework::Newf("%s", arg.policy.missing);
+  if (!arg.policy.check_id) return id;
+  auto checked = lookup.get_id(run, id);
+  if (checked.ok()) return id;
+  // An unknown id may be a name.
+  if (errs::CodeOf(checked.error()) == errs::StatusCode::kNotFound) return by_name(id);
+  return errs::Errorf("calling Get: %w", checked.error());
+}
+
 }  // namespace
+
+ArgPolicy IdOrNamePolicy(std::string missing) {
+  ArgPolicy policy;
+  policy.style = RefStyle::kIdOrName;
+  policy.missing = std::move(missing);
+  return policy;
+}
 
 errs::Result<std::string> Arg::Resolve(Run& run, const std::vector<std::string>& args,
                                        const Lookup& lookup) const {
+  if (policy.style == RefStyle::kIdOrName) return ResolveIdOrName(run, *this, args, lookup);
   const bool positional = !args.empty();
   if (positional && (!id.empty() || !name.empty())) {
     return framework::Newf(

@@ -41,6 +41,16 @@ enum class NoFolder {
   kNameMisses,
 };
 
+// How a reference is read.
+enum class RefStyle {
+  // The older-style rules of Arg::Resolve below.
+  kOlder,
+  // The hand-written verbs of the generated trees: a positional value or --id (not both) is
+  // confirmed with Get and, when the service answers NOT_FOUND, looked up as a name in the
+  // profile's folder; --name is looked up in the folder at once.
+  kIdOrName,
+};
+
 struct ArgPolicy {
   // Which lookup failures of a positional value count as "not found".
   std::function<bool(const lib::errors::Error&)> ignorable = IgnorableResolutionError;
@@ -50,7 +60,15 @@ struct ArgPolicy {
   // The flag names, also in the messages ("--id", "--name").
   std::string id_flag = "id";
   std::string name_flag = "name";
+  RefStyle style = RefStyle::kOlder;
+  // kIdOrName: the one-line error when nothing names the resource ("... id is required").
+  std::string missing = {};
+  // kIdOrName: an id is confirmed with Get (else it is taken as given, never as a name).
+  bool check_id = true;
 };
+
+// The policy of the hand-written verbs of the generated trees, with its missing-id text.
+ArgPolicy IdOrNamePolicy(std::string missing);
 
 struct Arg {
   std::string kind;  // the resource word of messages ("instance")
@@ -73,6 +91,10 @@ struct Arg {
   //   "either --id, --name or positional arg are required"
   // Lookup failures that are not "not found" pass through unchanged. --id alone is returned
   // without any request; a positional value without a folder is looked up as an ID only.
+  // Under RefStyle::kIdOrName instead:
+  //   "argument and flag id are mutually exclusive", "--name and id are mutually exclusive",
+  //   the policy's missing text, "getting SDK: %w", "calling Get: %w" (a failure of the check
+  //   other than NOT_FOUND) and "resolving id by name: %w".
   lib::errors::Result<std::string> Resolve(Run& run, const std::vector<std::string>& args,
                                            const Lookup& lookup) const;
 

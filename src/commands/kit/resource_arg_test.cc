@@ -170,5 +170,53 @@ TEST_F(ArgPolicyTest, FlagNamesAreTheFamilys) {
             "either --cluster-id, --cluster-name or positional arg are required");
 }
 
+TEST_F(ArgPolicyTest, IdOrName) {
+  const errs::Error internal = errs::NewStatusError(errs::StatusCode::kInternal, "boom");
+  const errs::Error denied = errs::NewStatusError(errs::StatusCode::kPermissionDenied, "denied");
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<std::string> flags;
+    LookupScript script;
+    std::string want;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"an id is checked and returned as given", {"w"}, {}, {"other"}, "w", {"id"}},
+      {"--id is checked too", {}, {"--id", "w"}, {"x"}, "w", {"id"}},
+      {"an unknown id is looked up as a name", {"w"}, {}, {.by_name = std::string("n1")}, "n1",
+       {"id", "name"}},
+      {"another failure of the check is no miss", {"w"}, {}, {internal},
+       "calling Get: " + internal.Text(), {"id"}},
+      {"permission denied is no miss either", {"w"}, {}, {denied},
+       "calling Get: " + denied.Text(), {"id"}},
+      {"a name that is not there", {"w"}, {}, {}, "resolving id by name: " +
+       errs::NewStatusError(errs::StatusCode::kNotFound, "no name").Text(), {"id", "name"}},
+      {"--name goes to the folder at once", {}, {"--name", "n"}, {"x", std::string("n1")}, "n1",
+       {"name"}},
+      {"argument and --id", {"w"}, {"--id", "w"}, {}, "argument and flag id are mutually exclusive",
+       {}},
+      {"an empty --id is not given", {"w"}, {"--id="}, {"x"}, "w", {"id"}},
+      {"--name and an argument", {"w"}, {"--name", "n"}, {},
+       "--name and id are mutually exclusive", {}},
+      {"--name and --id", {}, {"--name", "n", "--id", "i"}, {},
+       "--name and id are mutually exclusive", {}},
+      {"nothing", {}, {}, {}, "widget id is required", {}},
+  };
+  deps_.profile.folder_id = "f1";
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(Resolve(IdOrNamePolicy("widget id is required"), c.script, c.args, c.flags)),
+              c.want)
+        << c.name;
+    EXPECT_EQ(calls_, c.calls) << c.name;
+  }
+  // Without the id check an id is taken as given.
+  ArgPolicy unchecked = IdOrNamePolicy("widget id is required");
+  unchecked.check_id = false;
+  EXPECT_EQ(Text(Resolve(unchecked, {}, {"w"})), "w");
+  EXPECT_TRUE(calls_.empty());
+  EXPECT_EQ(Text(Resolve(unchecked, {"x", std::string("n1")}, {}, {"--name", "n"})), "n1");
+}
+
 }  // namespace
 }  // namespace tq::commands::kit

@@ -31,6 +31,8 @@ const std::string& Flags::String(std::string_view name) const {
 }
 int64_t Flags::Int(std::string_view name) const { return Find(name, FlagKind::kInt64).i; }
 const std::vector<std::string>& Flags::Strings(std::string_view name) const {
+  auto it = slots_.find(name);
+  if (it != slots_.end() && it->second.kind == FlagKind::kStringArray) return it->second.list;
   return Find(name, FlagKind::kStrings).list;
 }
 const std::map<std::string, std::string>& Flags::Map(std::string_view name) const {
@@ -73,6 +75,9 @@ void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
         break;
       case FlagKind::kStrings:
         flag = fs.StringSliceVarP(&slot.list, row.name, row.shorthand, {}, row.help);
+        break;
+      case FlagKind::kStringArray:
+        flag = fs.StringArrayVarP(&slot.list, row.name, row.shorthand, {}, row.help);
         break;
       case FlagKind::kMap:
         flag = flags::stringmap::Var(&fs, &slot.map, row.name, row.help);
@@ -142,13 +147,15 @@ class VerbRunner final : public framework::BindRunner {
 
   errs::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
                                                framework::Dependencies*) override {
+    if (!verb_.lead_flags.empty()) flags_.Bind(fs, verb_.lead_flags);
     if (verb_.ref) {
       arg_.policy = verb_.ref->policy;
       arg_.Bind(fs, verb_.ref->kind, verb_.ref->id_help, verb_.ref->name_help);
     }
-    if (verb_.async) syncer_.BindFlags(fs);
+    if (verb_.async && !verb_.async_last) syncer_.BindFlags(fs);
     if (verb_.limit) fs.Int64VarP(&limit_, "limit", "", kDefaultListLimit, verb_.list.limit_help);
     flags_.Bind(fs, verb_.flags);
+    if (verb_.async && verb_.async_last) syncer_.BindFlags(fs);
     return framework::FlagsLoad();
   }
 
@@ -219,6 +226,7 @@ framework::CommandPtr Leaf(const Verb& verb) {
   cmd->use = verb.use;
   cmd->short_help = verb.short_help;
   cmd->long_help = verb.long_help;
+  cmd->example = verb.example;
   cmd->aliases = verb.aliases;
   cmd->read_rpc = verb.read_rpc;
   cmd->hidden = verb.hidden;

@@ -54,7 +54,9 @@ enum class Positional { kAny, kNone, kAtMostOne };
 
 // kComposite: a PROPERTY=VALUE flag whose occurrences a collector keeps (compute/create's
 // ListCollector and Holder).
-enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue, kComposite };
+// kStrings splits each occurrence at commas; kStringArray keeps each occurrence whole (values
+// that hold commas themselves). Flags::Strings reads both.
+enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue, kComposite, kStringArray };
 
 // One flag of a verb. Defaults are text: "true" for a bool, "1" for an int64.
 struct FlagRow {
@@ -231,13 +233,18 @@ struct Verb {
   bool many = false;
   // --async.
   bool async = false;
+  // --async after the verb's own flags (help lists flags in binding order).
+  bool async_last = false;
   // --limit.
   bool limit = false;
   std::vector<FlagRow> flags = {};
+  // Flags bound before the resource's --id and --name.
+  std::vector<FlagRow> lead_flags = {};
   CheckFn check = {};
   RunFn run = {};
   std::vector<std::string> aliases = {};
   std::string long_help = {};
+  std::string example = {};
   // The full gRPC method of the read behind a get or list (for the agent).
   std::string read_rpc = {};
   std::string default_format = {};

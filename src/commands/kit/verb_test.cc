@@ -63,6 +63,36 @@ TEST_F(VerbTest, FlagRowsBindTheirDefaultsAndValues) {
   EXPECT_EQ(seen_, "1|t|4|2|2|1");
 }
 
+TEST_F(VerbTest, StringArrayKeepsEachOccurrenceWhole) {
+  std::vector<std::string> seen;
+  Verb verb{.use = "nets",
+            .flags = {{"net", FlagKind::kStringArray, "Net."}, {"keys", FlagKind::kStrings, "K."}},
+            .run = [&](Call& c) -> lib::errors::Result<framework::Value> {
+              seen = c.flags.Strings("net");
+              seen.push_back(std::to_string(c.flags.Strings("keys").size()));
+              return framework::Value();
+            }};
+  auto out = RunVerb(verb, {"--net", "id=a,zone=z,p=[1,2]", "--net", "b", "--keys", "x,y"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(seen, (std::vector<std::string>{"id=a,zone=z,p=[1,2]", "b", "2"}));
+}
+
+TEST_F(VerbTest, FlagsBindInTheRowsOrder) {
+  auto names = [](Verb verb) {
+    cli::FlagSet fs("t");
+    fs.SetSortFlags(false);  // as the framework lists them
+    EXPECT_TRUE(RunnerOf(std::move(verb))->BindFlags(fs, nullptr).ok());
+    std::vector<std::string> out;
+    for (const auto& flag : fs.OrderedFlags()) out.push_back(flag->name);
+    return out;
+  };
+  Verb verb{.use = "set", .ref = Spec(), .async = true, .flags = {{"x", FlagKind::kString, "X."}}};
+  EXPECT_EQ(names(verb), (std::vector<std::string>{"id", "name", "async", "x"}));
+  verb.async_last = true;
+  verb.lead_flags = {{"update-mask", FlagKind::kStrings, "Mask."}};
+  EXPECT_EQ(names(verb), (std::vector<std::string>{"update-mask", "id", "name", "x", "async"}));
+}
+
 TEST_F(VerbTest, ChecksRunBeforeTheResourceIsLookedUp) {
   Verb verb{.use = "touch",
             .ref = Spec(),
