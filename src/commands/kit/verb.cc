@@ -219,6 +219,7 @@ framework::CommandPtr Leaf(const Verb& verb) {
   cmd->use = verb.use;
   cmd->short_help = verb.short_help;
   cmd->long_help = verb.long_help;
+  cmd->example = verb.example;
   cmd->aliases = verb.aliases;
   cmd->read_rpc = verb.read_rpc;
   cmd->hidden = verb.hidden;
@@ -232,6 +233,9 @@ framework::CommandPtr Leaf(const Verb& verb) {
       break;
     case Positional::kAtMostOne:
       cmd->args = cli::MaximumNArgs(1);
+      break;
+    case Positional::kAtLeastOne:
+      cmd->args = cli::MinimumNArgs(1);
       break;
   }
   if (verb.run) {

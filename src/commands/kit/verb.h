@@ -50,7 +50,7 @@ struct ResourceSpec {
 };
 
 // How many positional arguments the parser accepts.
-enum class Positional { kAny, kNone, kAtMostOne };
+enum class Positional { kAny, kNone, kAtMostOne, kAtLeastOne };
 
 // kComposite: a PROPERTY=VALUE flag whose occurrences a collector keeps (compute/create's
 // ListCollector and Holder).
@@ -248,6 +248,8 @@ struct Verb {
   // A verb still written as its own runner class: used when `run` is empty; a verb with
   // neither is left out of its group.
   RunnerFactory runner = {};
+  // The help's example lines.
+  std::string example = {};
 };
 
 // The common parts of a verb still written as its own runner class: the completion that

@@ -57,11 +57,18 @@ errs::Result<framework::Value> WaitOperation(
     return framework::NewOperationError(waited.error(), op.ID());
   }
   const auto* result = std::any_cast<framework::OperationResult>(&*waited);
-  if (result == nullptr) return framework::Value();
-  const auto* response = std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
-  if (response == nullptr || !*response || (*response)->GetTypeName() == kEmptyType) {
-    return framework::Value();
+  const auto* response =
+      result == nullptr ? nullptr
+                        : std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
+  const bool none = response == nullptr || !*response;
+  if (!policy.expected_type.empty()) {
+    if (none) return framework::Newf("operation response is missing");
+    if ((*response)->GetTypeName() != policy.expected_type) {
+      return framework::Newf("unexpected response type: %s, but %s expected",
+                             (*response)->GetTypeName(), policy.expected_type);
+    }
   }
+  if (none || (*response)->GetTypeName() == kEmptyType) return framework::Value();
   return framework::Value(output::Result::Message(*response));
 }
 
