@@ -31,6 +31,8 @@ const std::string& Flags::String(std::string_view name) const {
 }
 int64_t Flags::Int(std::string_view name) const { return Find(name, FlagKind::kInt64).i; }
 const std::vector<std::string>& Flags::Strings(std::string_view name) const {
+  auto it = slots_.find(name);
+  if (it != slots_.end() && it->second.kind == FlagKind::kStringArray) return it->second.list;
   return Find(name, FlagKind::kStrings).list;
 }
 const std::map<std::string, std::string>& Flags::Map(std::string_view name) const {
@@ -73,6 +75,9 @@ void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
         break;
       case FlagKind::kStrings:
         flag = fs.StringSliceVarP(&slot.list, row.name, row.shorthand, {}, row.help);
+        break;
+      case FlagKind::kStringArray:
+        flag = fs.StringArrayVarP(&slot.list, row.name, row.shorthand, {}, row.help);
         break;
       case FlagKind::kMap:
         flag = flags::stringmap::Var(&fs, &slot.map, row.name, row.help);

@@ -53,8 +53,9 @@ struct ResourceSpec {
 enum class Positional { kAny, kNone, kAtMostOne, kAtLeastOne };
 
 // kComposite: a PROPERTY=VALUE flag whose occurrences a collector keeps (compute/create's
-// ListCollector and Holder).
-enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue, kComposite };
+// ListCollector and Holder). kStringArray: one element per occurrence, commas kept (read with
+// Strings).
+enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue, kComposite, kStringArray };
 
 // One flag of a verb. Defaults are text: "true" for a bool, "1" for an int64.
 struct FlagRow {

@@ -46,7 +46,8 @@ TEST_F(VerbTest, FlagRowsBindTheirDefaultsAndValues) {
     seen_ = std::to_string(c.flags.Bool("on")) + "|" + c.flags.String("text") + "|" +
             std::to_string(c.flags.Int("port")) + "|" + std::to_string(c.flags.Strings("keys").size()) +
             "|" + std::to_string(c.flags.Map("labels").size()) + "|" +
-            std::to_string(c.flags.Changed("port"));
+            std::to_string(c.flags.Changed("port")) + "|" +
+            std::to_string(c.flags.Strings("nets").size());
     return framework::Value();
   };
   Verb verb{.use = "show",
@@ -54,14 +55,16 @@ TEST_F(VerbTest, FlagRowsBindTheirDefaultsAndValues) {
                       {"text", FlagKind::kString, "Text.", "dflt"},
                       {"port", FlagKind::kInt64, "Port.", "1"},
                       {"keys", FlagKind::kStrings, "Keys."},
-                      {"labels", FlagKind::kMap, "Labels."}},
+                      {"labels", FlagKind::kMap, "Labels."},
+                      {"nets", FlagKind::kStringArray, "Networks."}},
             .run = show};
   ASSERT_FALSE(RunVerb(verb, {}).error);
-  EXPECT_EQ(seen_, "0|dflt|1|0|0|0");
+  EXPECT_EQ(seen_, "0|dflt|1|0|0|0|0");
   auto out = RunVerb(verb, {"--on", "--text", "t", "--port", "4", "--keys", "a,b", "--labels",
-                            "x=1,y=2"});
+                            "x=1,y=2", "--nets", "id=n1,ipv4-prefixes=[a,b]", "--nets", "id=n2"});
   ASSERT_FALSE(out.error) << out.error;
-  EXPECT_EQ(seen_, "1|t|4|2|2|1");
+  // A string-array flag keeps the commas of each occurrence.
+  EXPECT_EQ(seen_, "1|t|4|2|2|1|2");
 }
 
 TEST_F(VerbTest, ChecksRunBeforeTheResourceIsLookedUp) {
