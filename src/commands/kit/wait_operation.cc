@@ -21,6 +21,17 @@ bool DoneWithEmptyResponse(const sdk::operation::OperationProto& op) {
   return response.ok() && *response && (*response)->GetDescriptor()->full_name() == kEmptyType;
 }
 
+// The type the operation names in its response, not the one the waiter decoded it as.
+errs::Error CheckExpected(const sdk::operation::OperationProto& last, const WaitPolicy& policy) {
+  if (policy.expected_type.empty()) return {};
+  if (!last.has_response()) return framework::Newf("operation response is missing");
+  const std::string& url = last.response().type_url();
+  const std::string type = url.substr(url.rfind('/') + 1);
+  if (type == policy.expected_type) return {};
+  return framework::Newf("unexpected response type: %s, but %s expected", type,
+                         policy.expected_type);
+}
+
 }  // namespace
 
 std::shared_ptr<const sdk::operation::Concretization> OperationKind(
@@ -52,6 +63,7 @@ errs::Result<framework::Value> WaitOperation(
     }
     if (policy.done_with_empty_succeeds && !run.ctx().Done() &&
         DoneWithEmptyResponse(adapter.Last())) {
+      if (errs::Error err = CheckExpected(adapter.Last(), policy)) return err;
       return framework::Value();
     }
     return framework::NewOperationError(waited.error(), op.ID());
@@ -61,13 +73,7 @@ errs::Result<framework::Value> WaitOperation(
       result == nullptr ? nullptr
                         : std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
   const bool none = response == nullptr || !*response;
-  if (!policy.expected_type.empty()) {
-    if (none) return framework::Newf("operation response is missing");
-    if ((*response)->GetTypeName() != policy.expected_type) {
-      return framework::Newf("unexpected response type: %s, but %s expected",
-                             (*response)->GetTypeName(), policy.expected_type);
-    }
-  }
+  if (errs::Error err = CheckExpected(adapter.Last(), policy)) return err;
   if (none || (*response)->GetTypeName() == kEmptyType) return framework::Value();
   return framework::Value(output::Result::Message(*response));
 }
