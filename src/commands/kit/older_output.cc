@@ -1,17 +1,30 @@
 #include "commands/kit/older_output.h"
 
+#include <google/protobuf/message.h>
+
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/kit/run_services.h"
 #include "framework/runner_traits.h"
+#include "lib/errors/panic.h"
 #include "output/legacy_output.h"
+#include "schema/pool.h"
 
 namespace tq::commands::kit {
 namespace {
 
 namespace errs = lib::errors;
+namespace pb = google::protobuf;
+using Row = pb::Message;
+
+const pb::FieldDescriptor* Field(const Row& row, const std::string& name) {
+  const pb::FieldDescriptor* f = row.GetDescriptor()->FindFieldByName(name);
+  if (f == nullptr) errs::Panicf("table: %s has no field %s", row.GetTypeName(), name);
+  return f;
+}
 
 class OlderOutputRunner final : public framework::BindRunner,
                                 public framework::InteractionRequirement {
@@ -63,6 +76,73 @@ framework::CommandPtr WithOlderOutput(framework::CommandPtr cmd,
   }
   for (const framework::CommandPtr& child : cmd->sub_commands) WithOlderOutput(child, tables);
   return cmd;
+}
+
+output::CellPrinter FieldColumn(std::string header, std::string field) {
+  return Column(std::move(header), [field](const Row& row) {
+    return row.GetReflection()->GetString(row, Field(row, field));
+  });
+}
+
+output::CellPrinter EnumColumn(std::string header, std::string field) {
+  return Column(std::move(header), [field](const Row& row) {
+    const pb::FieldDescriptor* f = Field(row, field);
+    int n = row.GetReflection()->GetEnumValue(row, f);
+    const pb::EnumValueDescriptor* v = f->enum_type()->FindValueByNumber(n);
+    return v != nullptr ? v->name() : std::to_string(n);
+  });
+}
+
+output::CellPrinter BracketedColumn(std::string header, std::string field) {
+  return Column(std::move(header), [field](const Row& row) {
+    const pb::FieldDescriptor* f = Field(row, field);
+    std::string out = "[";
+    for (int i = 0; i < row.GetReflection()->FieldSize(row, f); ++i) {
+      if (i > 0) out += " ";
+      out += row.GetReflection()->GetRepeatedString(row, f, i);
+    }
+    return out + "]";
+  });
+}
+
+output::CellPrinter Column(std::string header, std::function<std::string(const Row&)> get) {
+  return {std::move(header), output::Align::kDefault, std::move(get)};
+}
+
+std::string TimestampCell(const Row& row, const std::string& field) {
+  const pb::FieldDescriptor* f = Field(row, field);
+  if (!row.GetReflection()->HasField(row, f)) return "";
+  const Row& ts = row.GetReflection()->GetMessage(row, f);
+  std::time_t secs =
+      static_cast<std::time_t>(ts.GetReflection()->GetInt64(ts, Field(ts, "seconds")));
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+std::vector<output::CellPrinter> OperationColumns() {
+  auto status = [](const Row& op) -> std::string {
+    const pb::FieldDescriptor* error = Field(op, "error");
+    if (op.GetReflection()->HasField(op, error)) {
+      const Row& st = op.GetReflection()->GetMessage(op, error);
+      return "ERROR: " + st.GetReflection()->GetString(st, Field(st, "message"));
+    }
+    return op.GetReflection()->GetBool(op, Field(op, "done")) ? "DONE" : "RUNNING";
+  };
+  return {FieldColumn("ID", "id"),
+          Column("CREATED AT", [](const Row& r) { return TimestampCell(r, "created_at"); }),
+          FieldColumn("CREATED BY", "created_by"),
+          Column("MODIFIED AT", [](const Row& r) { return TimestampCell(r, "modified_at"); }),
+          Column("STATUS", status), FieldColumn("DESCRIPTION", "description")};
+}
+
+void MustRegisterTable(output::TextEncoderRegistry& registry, const std::string& type,
+                       std::vector<output::CellPrinter> columns) {
+  const pb::Descriptor* d = schema::Pool()->FindMessageTypeByName(type);
+  if (d == nullptr) errs::Panicf("table: unknown message type %s", type);
+  if (errs::Error err = registry.RegisterTableEncoder(d, std::move(columns))) errs::Panic(err);
 }
 
 }  // namespace tq::commands::kit
