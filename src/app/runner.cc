@@ -14,6 +14,7 @@
 #include "commands/builtin/components_command.h"
 #include "commands/builtin/shell_init.h"
 #include "commands/builtin/version_command.h"
+#include "commands/cic/v0/commands.h"
 #include "commands/compute/package.h"
 #include "commands/generated/register.h"
 #include "commands/kit/run_services.h"
@@ -307,6 +308,7 @@ int Run(Environment& env, const TreeBuilder& builder) {
 // The hand-written command packages, in a fixed order; each registers once per process.
 void RegisterCommandPackages() {
   commands::compute::RegisterComputeCommands();
+  commands::cic::v0::Inject();
   commands::generated::RegisterGeneratedSets();
 }
 
