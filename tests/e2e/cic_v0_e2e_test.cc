@@ -307,6 +307,30 @@ TEST_F(CicV0E2ETest, ArgumentRulesAndTrunkTable) {
   EXPECT_THAT(r.out, HasSubstr("- | UNSPECIFIED |"));
 }
 
+TEST_F(CicV0E2ETest, PartnersAndPointsOfPresenceAreReadByIdAndListedWithoutAFolder) {
+  const std::string partners = "tarvon.rozuz.cic.v1.PartnerService.";
+  Script(partners + "List", Reply::OkText(R"pb(
+    partners { id: "pt1" name: "Carrier" url: "carrier.example" pop_ids: "pa" pop_ids: "pb"
+               status: UP max_trunk_bandwidth: BANDWIDTH_10G }
+  )pb"));
+  Outcome r = Tq({"partners", "list", "--limit", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "+-----+--------+---------+-----------------+---------+---------------+\n"
+            "| ID  | STATUS |  NAME   |       URL       | POP IDS | MAX BANDWIDTH |\n"
+            "+-----+--------+---------+-----------------+---------+---------------+\n"
+            "| pt1 | UP     | Carrier | carrier.example | [pa pb] | BANDWIDTH_10G |\n"
+            "+-----+--------+---------+-----------------+---------+---------------+\n\n");
+
+  const std::string pops = "tarvon.rozuz.cic.v1.PointOfPresenceService.";
+  Script(pops + "Get", Reply::OkText(R"pb(id: "pa" name: "North")pb"));
+  Script(pops + "Get", Reply::OkText(R"pb(id: "pb" name: "South")pb"));
+  r = Tq({"pop", "get", "pa", "pb"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("| pa | North |          | []                |"));
+  EXPECT_TRUE(fake_.Calls(pops + "List").empty());
+}
+
 TEST_F(CicV0E2ETest, JsonEndsWithTwoLineFeeds) {
   Script(M(kPc, "List"), Reply::OkText(kTwoConnections));
   Outcome r = Tq({"private-connection", "list", "--format", "json"});

@@ -363,6 +363,15 @@ Verb List(std::string short_help) {
   return kit::ListVerb<S>({.use = "list", .short_help = std::move(short_help), .list = kOnePage});
 }
 
+// Partners and points of presence belong to no folder.
+template <class S>
+Verb GlobalList(std::string short_help) {
+  return {.use = "list", .short_help = std::move(short_help), .positional = Positional::kNone,
+          .limit = true,
+          .run = [](Call& c) { return c.On<S>().template List<typename S::List>({}); },
+          .list = kOnePage};
+}
+
 template <class S, class Row = typename S::ListOperations>
 Verb Children(std::string use, std::string short_help, kit::ResourceSpec spec) {
   return kit::ListChildrenVerb<S, Row>(
@@ -397,7 +406,7 @@ framework::CommandPtr PartnerGroup() {
       "partner", {"partners"}, "[PREVIEW] Manage partners.",
       {IdGet<PartnerService>("get <PARTNER-ID> [<PARTNER-ID>...]",
                              "Get information about a partner.", "partner_id"),
-       List<PartnerService>("List partners in a folder.")});
+       GlobalList<PartnerService>("List partners in a folder.")});
 }
 
 framework::CommandPtr PointOfPresenceGroup() {
@@ -406,7 +415,7 @@ framework::CommandPtr PointOfPresenceGroup() {
       {IdGet<PointOfPresenceService>("get <POINT-OF-PRESENCE-ID> [<POINT-OF-PRESENCE-ID>...]",
                                      "Get information about a point of presence.",
                                      "point_of_presence_id"),
-       List<PointOfPresenceService>("List point of presences in a folder.")});
+       GlobalList<PointOfPresenceService>("List point of presences in a folder.")});
 }
 
 framework::CommandPtr TrunkGroup() {
