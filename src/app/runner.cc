@@ -15,6 +15,7 @@
 #include "commands/builtin/shell_init.h"
 #include "commands/builtin/version_command.h"
 #include "commands/cic/v0/commands.h"
+#include "commands/cloudrouter/v0/commands.h"
 #include "commands/compute/package.h"
 #include "commands/generated/register.h"
 #include "commands/kit/run_services.h"
@@ -309,6 +310,7 @@ int Run(Environment& env, const TreeBuilder& builder) {
 void RegisterCommandPackages() {
   commands::compute::RegisterComputeCommands();
   commands::cic::v0::Inject();
+  commands::cloudrouter::v0::Inject();
   commands::generated::RegisterGeneratedSets();
 }
 
