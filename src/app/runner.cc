@@ -16,6 +16,8 @@
 #include "commands/builtin/version_command.h"
 #include "commands/cic/cic.h"
 #include "commands/cloudrouter/cloudrouter.h"
+#include "commands/cic/v0/commands.h"
+#include "commands/cloudrouter/v0/commands.h"
 #include "commands/compute/package.h"
 #include "commands/generated/register.h"
 #include "commands/kit/run_services.h"
@@ -311,6 +313,8 @@ void RegisterCommandPackages() {
   commands::compute::RegisterComputeCommands();
   commands::cic::Inject();
   commands::cloudrouter::Inject();
+  commands::cic::v0::Inject();
+  commands::cloudrouter::v0::Inject();
   commands::generated::RegisterGeneratedSets();
 }
 

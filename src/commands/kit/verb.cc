@@ -241,6 +241,9 @@ framework::CommandPtr Leaf(const Verb& verb) {
     case Positional::kAtMostOne:
       cmd->args = cli::MaximumNArgs(1);
       break;
+    case Positional::kAtLeastOne:
+      cmd->args = cli::MinimumNArgs(1);
+      break;
   }
   if (verb.run) {
     cmd->bind_runner = std::make_shared<OwningVerbRunner>(verb);

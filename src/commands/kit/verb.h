@@ -50,7 +50,7 @@ struct ResourceSpec {
 };
 
 // How many positional arguments the parser accepts.
-enum class Positional { kAny, kNone, kAtMostOne };
+enum class Positional { kAny, kNone, kAtMostOne, kAtLeastOne };
 
 // kComposite: a PROPERTY=VALUE flag whose occurrences a collector keeps (compute/create's
 // ListCollector and Holder).
@@ -244,6 +244,7 @@ struct Verb {
   RunFn run = {};
   std::vector<std::string> aliases = {};
   std::string long_help = {};
+  // The help's example lines.
   std::string example = {};
   // The full gRPC method of the read behind a get or list (for the agent).
   std::string read_rpc = {};

@@ -8,6 +8,7 @@
 #include "commands/kit/command_test_util.h"
 #include "commands/kit/resource_verbs.h"
 #include "fakes/fakecloud/reply.h"
+#include "google/protobuf/empty.pb.h"
 #include "framework/clierrors.h"
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/resourcemanager/resourcemanager.h"
@@ -45,7 +46,8 @@ TEST_F(VerbTest, FlagRowsBindTheirDefaultsAndValues) {
     seen_ = std::to_string(c.flags.Bool("on")) + "|" + c.flags.String("text") + "|" +
             std::to_string(c.flags.Int("port")) + "|" + std::to_string(c.flags.Strings("keys").size()) +
             "|" + std::to_string(c.flags.Map("labels").size()) + "|" +
-            std::to_string(c.flags.Changed("port"));
+            std::to_string(c.flags.Changed("port")) + "|" +
+            std::to_string(c.flags.Strings("nets").size());
     return framework::Value();
   };
   Verb verb{.use = "show",
@@ -53,14 +55,16 @@ TEST_F(VerbTest, FlagRowsBindTheirDefaultsAndValues) {
                       {"text", FlagKind::kString, "Text.", "dflt"},
                       {"port", FlagKind::kInt64, "Port.", "1"},
                       {"keys", FlagKind::kStrings, "Keys."},
-                      {"labels", FlagKind::kMap, "Labels."}},
+                      {"labels", FlagKind::kMap, "Labels."},
+                      {"nets", FlagKind::kStringArray, "Networks."}},
             .run = show};
   ASSERT_FALSE(RunVerb(verb, {}).error);
-  EXPECT_EQ(seen_, "0|dflt|1|0|0|0");
+  EXPECT_EQ(seen_, "0|dflt|1|0|0|0|0");
   auto out = RunVerb(verb, {"--on", "--text", "t", "--port", "4", "--keys", "a,b", "--labels",
-                            "x=1,y=2"});
+                            "x=1,y=2", "--nets", "id=n1,ipv4-prefixes=[a,b]", "--nets", "id=n2"});
   ASSERT_FALSE(out.error) << out.error;
-  EXPECT_EQ(seen_, "1|t|4|2|2|1");
+  // A string-array flag keeps the commas of each occurrence.
+  EXPECT_EQ(seen_, "1|t|4|2|2|1|2");
 }
 
 TEST_F(VerbTest, StringArrayKeepsEachOccurrenceWhole) {
@@ -184,6 +188,68 @@ TEST_F(VerbTest, RelatedPairTakesTheIdOrResolvesTheName) {
   auto sent = Requests<tarvon::rozuz::resourcemanager::v1::ListFoldersRequest>(list);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].rozuz_id(), "cloud1");
+}
+
+// An awaited operation must answer with the verb's expected type; without one any type goes.
+TEST_F(VerbTest, WaitPolicyChecksTheResponseType) {
+  const std::string update = "tarvon.rozuz.compute.v1.PlacementGroupService.Update";
+  auto done = [](const google::protobuf::MessageLite& response) {
+    fakes::OperationPlan plan;
+    plan.operation.set_id("op1");
+    *plan.operation.mutable_metadata() = fakes::PackAny(v1::UpdatePlacementGroupMetadata());
+    *plan.operation.mutable_response() = fakes::PackAny(response);
+    plan.done_at_once = true;
+    return Reply::Operation(plan);
+  };
+  auto verb = [](std::string expected) {
+    return Verb{.use = "touch",
+                .run = [](Call& c) {
+                  v1::UpdatePlacementGroupRequest r;
+                  r.set_placement_group_id("pg1");
+                  return c.On<S>().SendAndWait<S::Update>(r);
+                },
+                .wait = {.expected_type = std::move(expected)}};
+  };
+  v1::PlacementGroup group;
+  group.set_id("pg1");
+  struct Case {
+    google::protobuf::MessageLite* response;
+    std::string expected;
+    std::string error;  // empty: succeeds
+  };
+  google::protobuf::Empty empty;
+  const Case cases[] = {
+      {&group, "tarvon.rozuz.compute.v1.PlacementGroup", ""},
+      {&group, "", ""},
+      {&empty, "", ""},
+      {&empty, "tarvon.rozuz.compute.v1.PlacementGroup",
+       "unexpected response type: google.protobuf.Empty, but "
+       "tarvon.rozuz.compute.v1.PlacementGroup expected"},
+      {&group, "tarvon.rozuz.compute.v1.Instance",
+       "unexpected response type: tarvon.rozuz.compute.v1.PlacementGroup, but "
+       "tarvon.rozuz.compute.v1.Instance expected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.response->GetTypeName() + " / " + c.expected);
+    ASSERT_TRUE(fake_.Script(update, done(*c.response)));
+    auto out = RunVerb(verb(c.expected), {});
+    if (c.error.empty()) {
+      EXPECT_FALSE(out.error) << out.error;
+    } else {
+      ASSERT_TRUE(out.error);
+      EXPECT_THAT(out.error.Text(), ::testing::HasSubstr(c.error));
+    }
+  }
+}
+
+TEST_F(VerbTest, AtLeastOnePositionalIsRequired) {
+  Verb verb{.use = "get",
+            .positional = Positional::kAtLeastOne,
+            .run = [](Call&) -> lib::errors::Result<framework::Value> { return framework::Value(); }};
+  auto out = RunVerb(verb, {});
+  ASSERT_TRUE(out.error);
+  EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("requires at least 1 arg(s), only received 0"));
+  EXPECT_FALSE(RunVerb(verb, {"a", "b"}).error);
 }
 
 }  // namespace

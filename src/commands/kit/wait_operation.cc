@@ -21,6 +21,17 @@ bool DoneWithEmptyResponse(const sdk::operation::OperationProto& op) {
   return response.ok() && *response && (*response)->GetDescriptor()->full_name() == kEmptyType;
 }
 
+// The type the operation names in its response, not the one the waiter decoded it as.
+errs::Error CheckExpected(const sdk::operation::OperationProto& last, const WaitPolicy& policy) {
+  if (policy.expected_type.empty()) return {};
+  if (!last.has_response()) return framework::Newf("operation response is missing");
+  const std::string& url = last.response().type_url();
+  const std::string type = url.substr(url.rfind('/') + 1);
+  if (type == policy.expected_type) return {};
+  return framework::Newf("unexpected response type: %s, but %s expected", type,
+                         policy.expected_type);
+}
+
 }  // namespace
 
 std::shared_ptr<const sdk::operation::Concretization> OperationKind(
@@ -52,16 +63,18 @@ errs::Result<framework::Value> WaitOperation(
     }
     if (policy.done_with_empty_succeeds && !run.ctx().Done() &&
         DoneWithEmptyResponse(adapter.Last())) {
+      if (errs::Error err = CheckExpected(adapter.Last(), policy)) return err;
       return framework::Value();
     }
     return framework::NewOperationError(waited.error(), op.ID());
   }
   const auto* result = std::any_cast<framework::OperationResult>(&*waited);
-  if (result == nullptr) return framework::Value();
-  const auto* response = std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
-  if (response == nullptr || !*response || (*response)->GetTypeName() == kEmptyType) {
-    return framework::Value();
-  }
+  const auto* response =
+      result == nullptr ? nullptr
+                        : std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
+  const bool none = response == nullptr || !*response;
+  if (errs::Error err = CheckExpected(adapter.Last(), policy)) return err;
+  if (none || (*response)->GetTypeName() == kEmptyType) return framework::Value();
   return framework::Value(output::Result::Message(*response));
 }
 

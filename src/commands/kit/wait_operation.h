@@ -16,6 +16,10 @@ struct WaitPolicy {
   // A done operation whose wait failed otherwise but whose response is google.protobuf.Empty
   // counts as a success.
   bool done_with_empty_succeeds = true;
+  // The full name of the message an awaited operation must answer with; empty for any. Another
+  // type fails with "unexpected response type: %s, but %s expected", none with "operation
+  // response is missing".
+  std::string expected_type = {};
 };
 
 // Under `async` the operation message itself, at once. Otherwise waits with the framework's
