@@ -275,10 +275,10 @@ Verb PrivateCreate() {
             FillRoutes(r.mutable_ipv4_static_routes(), c.flags.Strings("ipv4-static-routes"));
             return c.On<PCS>().SendAndWait<PCS::Create>(r);
           },
-          .wait = Expect("PrivateConnection"),
           .example = "tq cic private-connection create --trunk-id <TRUNK ID> --vlan-id <VLAN ID> "
                      "--ipv4-peering peering-subnet=192.168.10.0/30,peer-ip=192.168.10.1,"
-                     "cloud-ip=192.168.10.2,peer-bgp-asn=65101"};
+                     "cloud-ip=192.168.10.2,peer-bgp-asn=65101",
+          .wait = Expect("PrivateConnection")};
 }
 
 Verb PrivateUpdate() {
