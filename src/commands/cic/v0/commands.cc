@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "commands/cic/cic.h"
 #include "commands/cic/v0/tables.h"
 #include "commands/kit/older_output.h"
 #include "commands/kit/resource_verbs.h"
@@ -117,43 +118,6 @@ Verb BatchGet(std::string use, std::string short_help, kit::ResourceSpec spec,
           }};
 }
 
-// The --ipv4-peering pairs as a peering request; keys in any letter case.
-errs::Result<v1::PeeringRequest> Peering(const std::map<std::string, std::string>& pairs) {
-  v1::PeeringRequest p;
-  for (const auto& [key, value] : pairs) {
-    std::string k = key;
-    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    if (k == "peering-subnet") {
-      p.set_peering_subnet(value);
-    } else if (k == "peer-ip") {
-      p.set_peer_ip(value);
-    } else if (k == "rozuz-ip") {
-      p.set_rozuz_ip(value);
-    } else if (k == "peer-bgp-md5-key") {
-      p.set_peer_bgp_md5_key(value);
-    } else if (k == "peer-bgp-asn") {
-      size_t digits = (!value.empty() && (value[0] == '+' || value[0] == '-')) ? 1 : 0;
-      bool ok = value.size() > digits &&
-                std::all_of(value.begin() + digits, value.end(), ::isdigit);
-      int64_t asn = 0;
-      if (ok) {
-        try {
-          asn = std::stoll(value);
-        } catch (const std::exception&) {
-          ok = false;
-        }
-      }
-      if (!ok) {
-        return framework::Newf("flag --ipv4-peering - field peer-bgp-asn must be a valid ASN number");
-      }
-      p.set_peer_bgp_asn(asn);
-    } else {
-      return framework::Newf("flag --ipv4-peering - field %s is not supported", key);
-    }
-  }
-  return p;
-}
-
 template <class Routes>
 void FillRoutes(Routes* routes, const std::vector<std::string>& prefixes) {
   for (const std::string& prefix : prefixes) routes->Add()->set_prefix(prefix);
@@ -254,7 +218,7 @@ Verb PrivateCreate() {
   return {.use = "create <PRIVATE-CONNECTION-NAME>", .short_help = "Create a privateConnection.",
           .async = true, .flags = std::move(rows),
           .run = [](Call& c) -> Out {
-            auto peering = Peering(c.flags.Map("ipv4-peering"));
+            auto peering = cic::PeeringOf(c.flags.Map("ipv4-peering"));
             if (!peering.ok()) return peering.error();
             if (auto sdk = c.run.SDK(); !sdk.ok()) return sdk.error();
             std::string name = c.flags.String("name");
@@ -289,7 +253,7 @@ Verb PrivateUpdate() {
           .short_help = "Modify configuration or attributes of a privateConnection.",
           .ref = PrivateSpec(), .late_ref = true, .async = true, .flags = std::move(rows),
           .run = [](Call& c) -> Out {
-            auto peering = Peering(c.flags.Map("ipv4-peering"));
+            auto peering = cic::PeeringOf(c.flags.Map("ipv4-peering"));
             if (!peering.ok()) return peering.error();
             auto mask = PrivateMask(c.flags);
             if (!mask.ok()) return mask.error();
