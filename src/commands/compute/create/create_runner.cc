@@ -16,7 +16,6 @@
 namespace tq::commands::compute::create {
 
 namespace errors = lib::errors;
-namespace lf = reqbuild::legacyflags;
 namespace svc = sdk::services::compute;
 
 namespace {
