@@ -20,11 +20,11 @@
 #include "commands/cloudrouter/v0/commands.h"
 #include "commands/compute/package.h"
 #include "commands/generated/register.h"
-#include "commands/kit/run_services.h"
 #include "commands/roots/public_tq.h"
 #include "config/global_params.h"
 #include "config/public_load.h"
 #include "deps/public_dependencies.h"
+#include "framework/run_services.h"
 #include "lib/errors/status_error.h"
 #include "lib/gofmt/sprintf.h"
 #include "lib/gofmt/time_format.h"
@@ -344,7 +344,7 @@ TreeBuilder PublicTreeBuilder() {
       p.bin_name = bin_name;
       const std::string fallback = build ? build->update_source_base_url : "";
       p.update_source = [fallback](framework::Dependencies* d) {
-        commands::kit::RunServices* run = commands::kit::ServicesOf(d);
+        framework::RunServices* run = framework::ServicesOf(d);
         return run != nullptr ? run->UpdateSource() : fallback;
       };
       p.os = commands::builtin::BuildOS();

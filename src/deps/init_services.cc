@@ -27,7 +27,7 @@ std::string KindOf(framework::Dependencies* deps) {
 }  // namespace
 
 lib::errors::Result<InitServices> NewInitServices(framework::Dependencies* deps) {
-  if (auto* pub = dynamic_cast<PublicDependencies*>(deps)) return InitServices(pub);
+  if (auto* source = dynamic_cast<InitSource*>(deps)) return InitServices(source);
   return lib::errors::New("public init requires public dependencies, got " + KindOf(deps));
 }
 

@@ -5,33 +5,47 @@
 #include <memory>
 #include <string>
 
-#include "deps/public_dependencies.h"
+#include "deps/sdk_build.h"
 #include "framework/dependencies.h"
 #include "lib/errors/result.h"
+#include "sdk/context.h"
+#include "sdk/sdk.h"
 
 namespace tq::deps {
 
+// The wizard's needs as an interface the program's container implements beside the framework's
+// one, so that nothing casts to the container itself.
+class InitSource {
+ public:
+  virtual ~InitSource() = default;
+  virtual lib::errors::Result<EndpointTransportResult> EndpointTransport() const = 0;
+  virtual lib::errors::Result<tarvon::rozuz::endpoint::ListApiEndpointsResponse> ListEndpoints(
+      const sdk::Context& ctx, std::shared_ptr<const sdk::Endpoint> endpoint) const = 0;
+  virtual lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDKForProfile(const std::string& name) = 0;
+};
+
 class InitServices {
  public:
-  explicit InitServices(PublicDependencies* deps) : deps_(deps) {}
+  explicit InitServices(InitSource* source) : source_(source) {}
 
   lib::errors::Result<EndpointTransportResult> EndpointTransport() const {
-    return deps_->EndpointTransport();
+    return source_->EndpointTransport();
   }
   lib::errors::Result<tarvon::rozuz::endpoint::ListApiEndpointsResponse> ListEndpoints(
       const sdk::Context& ctx, std::shared_ptr<const sdk::Endpoint> endpoint) const {
-    return deps_->ListEndpoints(ctx, std::move(endpoint));
+    return source_->ListEndpoints(ctx, std::move(endpoint));
   }
   lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDKForProfile(const std::string& name) const {
-    return deps_->SDKForProfile(name);
+    return source_->SDKForProfile(name);
   }
 
  private:
-  PublicDependencies* deps_;
+  InitSource* source_;
 };
 
-// The services over the program's own container; any other container (or none) gives "public
-// init requires public dependencies, got %T", which `init` reports only when it runs.
+// The services of a container that offers them (the program's own); any other container (or
+// none) gives "public init requires public dependencies, got %T", which `init` reports only when
+// it runs.
 lib::errors::Result<InitServices> NewInitServices(framework::Dependencies* deps);
 
 }  // namespace tq::deps

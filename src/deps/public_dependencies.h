@@ -16,9 +16,9 @@
 #include "config/extensions.h"
 #include "config/global_params.h"
 #include "config/resolved_config.h"
-#include "commands/kit/run_services.h"
 #include "config/v2_spec.h"
 #include "deps/credential_chain.h"
+#include "deps/init_services.h"
 #include "deps/metadata.h"
 #include "deps/propagate.h"
 #include "deps/run_env.h"
@@ -26,6 +26,7 @@
 #include "deps/trace_log.h"
 #include "framework/context.h"
 #include "framework/dependencies.h"
+#include "framework/run_services.h"
 #include "lib/errors/result.h"
 #include "lib/log/logger.h"
 #include "sdk/context.h"
@@ -55,10 +56,11 @@ sdk::Context InitializeContext(const sdk::Context& parent, const config::V2Profi
 // "failed to initialize SDK: <text>", unwrapping to `err`.
 lib::errors::Error SDKInitError(const lib::errors::Error& err);
 
-// It is also the commands' seam to the run (commands/kit/run_services.h, an interface over the
-// layers below this one).
+// It is also the commands' seam to the run (framework::RunServices) and what the `init` wizard
+// needs of the run (InitServices).
 class PublicDependencies final : public framework::Dependencies,
-                                 public commands::kit::RunServices {
+                                 public framework::RunServices,
+                                 public InitSource {
  public:
   // Never fails; see InitError. `env`'s stream slots must outlive the container.
   static std::unique_ptr<PublicDependencies> New(const config::GlobalParams& params, RunEnv env,
@@ -129,12 +131,12 @@ class PublicDependencies final : public framework::Dependencies,
   // again, the profile made active without the run's credential flags and region, and the
   // metadata switches read as unset. Failures: "load initialized profile: %w", "resolve
   // initialized profile: %w", and the SDK's own. Nothing of this container changes.
-  lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDKForProfile(const std::string& name);
+  lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDKForProfile(const std::string& name) override;
   // The endpoint options and discovery dial options the SDK build uses, for this run's settings.
-  lib::errors::Result<EndpointTransportResult> EndpointTransport() const;
+  lib::errors::Result<EndpointTransportResult> EndpointTransport() const override;
   // One List call to a discovery endpoint; failure "list api endpoints: %w".
   lib::errors::Result<tarvon::rozuz::endpoint::ListApiEndpointsResponse> ListEndpoints(
-      const sdk::Context& ctx, std::shared_ptr<const sdk::Endpoint> endpoint) const;
+      const sdk::Context& ctx, std::shared_ptr<const sdk::Endpoint> endpoint) const override;
 
   // Settings of the metadata probes and the SDK build.
   void SetMetadataTokenTimeout(std::chrono::nanoseconds d) { metadata_token_timeout_ = d; }

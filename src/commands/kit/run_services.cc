@@ -11,11 +11,6 @@ namespace tq::commands::kit {
 
 namespace pb = google::protobuf;
 
-RunServices* ServicesOf(framework::Dependencies* deps) {
-  // A cross-cast to the seam, never to a concrete container.
-  return dynamic_cast<RunServices*>(deps);
-}
-
 Run::Run(const framework::Context& ctx, framework::Dependencies* deps)
     : ctx_(ctx), deps_(deps), services_(ServicesOf(deps)) {
   if (services_ == nullptr) lib::errors::Panic("the command's container offers no run services");

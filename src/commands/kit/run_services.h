@@ -1,8 +1,6 @@
-// The one seam between a command and the run: what a command needs of the run beyond the
-// framework's container (the SDK, the call context, the active profile, scope propagation, the
-// home folder, standard input, the run's logger). The program's per-run container implements it;
-// tests hand in a container that implements it too. Run gathers the seam, the framework's
-// container and the run's context into what a runner works with.
+// The run as a hand-written command sees it: Run gathers the seam to the run (RunServices, in
+// framework/run_services.h), the framework's container and the run's context into what a runner
+// works with.
 #pragma once
 
 #include <google/protobuf/message.h>
@@ -18,6 +16,7 @@
 #include "config/v2_spec.h"
 #include "framework/context.h"
 #include "framework/dependencies.h"
+#include "framework/run_services.h"
 #include "lib/errors/result.h"
 #include "lib/log/logger.h"
 #include "sdk/context.h"
@@ -25,34 +24,10 @@
 
 namespace tq::commands::kit {
 
-class RunServices {
- public:
-  virtual ~RunServices() = default;
-  // The SDK, built on first use; a failed build comes back unchanged on every call.
-  virtual lib::errors::Result<std::shared_ptr<sdk::Sdk>> SDK() = 0;
-  // The context every call of the run starts from (it carries the run's call metadata).
-  virtual const sdk::Context& CallContext() const = 0;
-  // The active profile; an empty profile when the run has none.
-  virtual const config::V2Profile& Profile() const = 0;
-  // Fills the request's empty scope ids (folder_id, rozuz_id, organization_id) from the profile,
-  // asking the metadata service for the first two when the profile has none.
-  virtual void Propagate(const sdk::Context& ctx, google::protobuf::Message* request) = 0;
-  // The user's home folder; empty when unknown.
-  virtual const std::string& HomeDir() const = 0;
-  // The run's standard input; null when it has none.
-  virtual std::istream* Stdin() const = 0;
-  // The descriptor a child process reads as its standard input.
-  virtual int StdinFd() const = 0;
-  // The run's structured logger, and one information line of it.
-  virtual const lib::log::Logger& RunLogger() const = 0;
-  virtual void LogInfo(std::string_view message) = 0;
-  // Where self-update looks for releases; empty for the built-in source.
-  virtual std::string UpdateSource() const = 0;
-};
-
-// The seam of `deps`; null for a container that does not offer one (a wiring error for a
-// command that needs it).
-RunServices* ServicesOf(framework::Dependencies* deps);
+// The seam itself lives in the framework (framework/run_services.h), where the container's layer
+// may include it; commands name it through the kit.
+using framework::RunServices;
+using framework::ServicesOf;
 
 // One run of a hand-written runner: the framework's context and container, the seam, and a call
 // context that is cancelled when the run's context ends.

@@ -1,11 +1,16 @@
 #include "commands/kit/verb.h"
 
+#include <algorithm>
+
 #include "cli/args.h"
 #include "commands/kit/completion.h"
 #include "commands/kit/syncer.h"
 #include "flags/stringmap/stringmap.h"
 #include "lib/errors/panic.h"
+#include "reqbuild/legacyflags/byte_size_value.h"
 #include "reqbuild/legacyflags/checks.h"
+#include "reqbuild/legacyflags/enum_value.h"
+#include "reqbuild/legacyflags/time_values.h"
 #include "schema/pool.h"
 
 namespace tq::commands::kit {
@@ -35,8 +40,21 @@ const std::vector<std::string>& Flags::Strings(std::string_view name) const {
   if (it != slots_.end() && it->second.kind == FlagKind::kStringArray) return it->second.list;
   return Find(name, FlagKind::kStrings).list;
 }
+void Flags::VisitChanged(const std::function<void(const std::string&)>& fn) const {
+  if (fs_ != nullptr) fs_->Visit([&fn](cli::Flag& f) { fn(f.name); });
+}
+bool Flags::HasAsyncRow() const {
+  auto it = slots_.find(std::string_view(kAsyncFlag));
+  return it != slots_.end() && it->second.kind == FlagKind::kAsync;
+}
+bool Flags::Async() const { return HasAsyncRow() && slots_.find(std::string_view(kAsyncFlag))->second.b; }
 const std::map<std::string, std::string>& Flags::Map(std::string_view name) const {
   return Find(name, FlagKind::kMap).map;
+}
+int64_t Flags::Bytes(std::string_view name) const { return Find(name, FlagKind::kByteSize).i; }
+int Flags::Enum(std::string_view name) const { return Find(name, FlagKind::kEnum).e; }
+const google::protobuf::Duration* Flags::Duration(std::string_view name) const {
+  return Find(name, FlagKind::kDuration).duration.get();
 }
 
 bool Flags::Changed(std::string_view name) const { return fs_ != nullptr && fs_->Changed(name); }
@@ -55,9 +73,16 @@ errs::Result<google::protobuf::FieldMask> Flags::Mask(
   return reqbuild::legacyflags::NewMaskFlagSet(fs_).UpdateMaskFromFlags(table, request);
 }
 
-void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
+void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows,
+                 framework::Dependencies* deps) {
   fs_ = &fs;
-  for (const FlagRow& row : rows) {
+  for (const FlagRow& listed : rows) {
+    FlagRow dynamic;
+    if (listed.def_of) {
+      dynamic = listed;
+      dynamic.def = listed.def_of(deps);
+    }
+    const FlagRow& row = listed.def_of ? dynamic : listed;
     // A slot keeps its address across bindings: the flag set holds pointers into it.
     Slot& slot = slots_[row.name];
     slot = Slot{row.kind};
@@ -76,9 +101,6 @@ void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
       case FlagKind::kStrings:
         flag = fs.StringSliceVarP(&slot.list, row.name, row.shorthand, {}, row.help);
         break;
-      case FlagKind::kStringArray:
-        flag = fs.StringArrayVarP(&slot.list, row.name, row.shorthand, {}, row.help);
-        break;
       case FlagKind::kMap:
         flag = flags::stringmap::Var(&fs, &slot.map, row.name, row.help);
         break;
@@ -91,10 +113,45 @@ void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows) {
         reqbuild::legacyflags::KeyValueFlagSetVar(fs, slot.collector.get(), row.name, row.help);
         flag = fs.Lookup(row.name);
         break;
+      case FlagKind::kByteSize:
+        reqbuild::legacyflags::ByteSizeVar(fs, &slot.i, row.name,
+                                           row.def.empty() ? 0 : std::stoll(row.def), row.help);
+        flag = fs.Lookup(row.name);
+        break;
+      case FlagKind::kEnum: {
+        Slot* target = &slot;
+        reqbuild::legacyflags::EnumVar(
+            fs,
+            reqbuild::legacyflags::EnumTarget(
+                reqbuild::legacyflags::FindEnumOrDie(row.enum_type),
+                [target] { return target->e; }, [target](int n) { target->e = n; }),
+            row.name, row.def.empty() ? 0 : std::stoi(row.def), row.help);
+        flag = fs.Lookup(row.name);
+        break;
+      }
+      case FlagKind::kStringArray:
+        flag = fs.StringArrayVarP(&slot.list, row.name, row.shorthand, {}, row.help);
+        break;
+      case FlagKind::kAsync:
+        flag = fs.BoolVarP(&slot.b, kAsyncFlag, "", false, kAsyncUsage);
+        break;
+      case FlagKind::kDuration:
+        reqbuild::legacyflags::DurationVar(fs, &slot.duration, row.name, nullptr, row.help);
+        flag = fs.Lookup(row.name);
+        break;
     }
     if (row.hidden && flag != nullptr) flag->hidden = true;
-    if (row.file_ext) fs.SetAnnotation(row.name, cli::kAnnotationFilenameExt, {});
+    if (row.file_ext) fs.SetAnnotation(row.name, cli::kAnnotationFilenameExt, row.file_exts);
   }
+}
+
+FlagRow AsyncRow() { return {.name = kAsyncFlag, .kind = FlagKind::kAsync, .help = kAsyncUsage}; }
+
+FlagRow EnumRow(std::string name, std::string enum_type, std::string help) {
+  return {.name = std::move(name),
+          .kind = FlagKind::kEnum,
+          .help = std::move(help),
+          .enum_type = std::move(enum_type)};
 }
 
 std::vector<FlagRow> PairRows(const std::string& prefix, const std::string& id_help,
@@ -146,16 +203,18 @@ class VerbRunner final : public framework::BindRunner {
   explicit VerbRunner(const Verb& verb) : verb_(verb) {}
 
   errs::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
-                                               framework::Dependencies*) override {
-    if (!verb_.lead_flags.empty()) flags_.Bind(fs, verb_.lead_flags);
+                                               framework::Dependencies* deps) override {
+    if (!verb_.lead_flags.empty()) flags_.Bind(fs, verb_.lead_flags, deps);
     if (verb_.ref) {
       arg_.policy = verb_.ref->policy;
       arg_.Bind(fs, verb_.ref->kind, verb_.ref->id_help, verb_.ref->name_help);
     }
-    if (verb_.async && !verb_.async_last) syncer_.BindFlags(fs);
+    const bool placed = std::any_of(verb_.flags.begin(), verb_.flags.end(),
+                                    [](const FlagRow& r) { return r.kind == FlagKind::kAsync; });
+    if (verb_.async && !placed && !verb_.async_last) syncer_.BindFlags(fs);
     if (verb_.limit) fs.Int64VarP(&limit_, "limit", "", kDefaultListLimit, verb_.list.limit_help);
-    flags_.Bind(fs, verb_.flags);
-    if (verb_.async && verb_.async_last) syncer_.BindFlags(fs);
+    flags_.Bind(fs, verb_.flags, deps);
+    if (verb_.async && !placed && verb_.async_last) syncer_.BindFlags(fs);
     return framework::FlagsLoad();
   }
 
@@ -181,7 +240,8 @@ class VerbRunner final : public framework::BindRunner {
         ids.push_back(std::move(*one));
       }
     }
-    Call call(run, flags_, args, verb_, arg_, std::move(ids), syncer_.Async(), limit_);
+    const bool async = flags_.HasAsyncRow() ? flags_.Async() : syncer_.Async();
+    Call call(run, flags_, args, verb_, arg_, std::move(ids), async, limit_);
     return verb_.run(call);
   }
 

@@ -13,6 +13,8 @@
 //             }}
 #pragma once
 
+#include <google/protobuf/duration.pb.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -53,10 +55,14 @@ struct ResourceSpec {
 enum class Positional { kAny, kNone, kAtMostOne, kAtLeastOne };
 
 // kComposite: a PROPERTY=VALUE flag whose occurrences a collector keeps (compute/create's
-// ListCollector and Holder).
-// kStrings splits each occurrence at commas; kStringArray keeps each occurrence whole (values
-// that hold commas themselves). Flags::Strings reads both.
-enum class FlagKind { kBool, kString, kInt64, kStrings, kMap, kValue, kComposite, kStringArray };
+// ListCollector and Holder, or a holder of one occurrence). kByteSize: a size with a unit, bare
+// numbers in GB. kEnum: a value of the schema's enum `enum_type`, its values listed in the help.
+// kDuration: a span ("30s", "1h"), absent until given. kStringArray: strings one per occurrence,
+// commas kept. kAsync: where the verb's --async goes among its rows (AsyncRow), when not first.
+enum class FlagKind {
+  kBool, kString, kInt64, kStrings, kMap, kValue, kComposite, kByteSize, kEnum, kDuration,
+  kStringArray, kAsync
+};
 
 // One flag of a verb. Defaults are text: "true" for a bool, "1" for an int64.
 struct FlagRow {
@@ -70,9 +76,20 @@ struct FlagRow {
   std::function<std::shared_ptr<reqbuild::legacyflags::KeyValueCallback>()> collector = {};
   std::string shorthand = {};
   bool hidden = false;
-  // Completes as a file name of any extension.
+  // Completes as a file name of any extension, or of `file_exts` when given.
   bool file_ext = false;
+  std::vector<std::string> file_exts = {};
+  // kEnum: the full name of the enum type ("tarvon.rozuz.compute.v1.MaintenancePolicy").
+  std::string enum_type = {};
+  // A default that depends on the run's container (the profile's region); replaces `def`.
+  std::function<std::string(framework::Dependencies*)> def_of = {};
 };
+
+// The row that places --async of a verb with `async` among its rows.
+FlagRow AsyncRow();
+
+// The row of an enum flag over the schema's enum `enum_type`; the default is its zero value.
+FlagRow EnumRow(std::string name, std::string enum_type, std::string help);
 
 // The row of a composite flag kept by a collector of type C.
 template <class C>
@@ -99,6 +116,11 @@ class Flags {
   int64_t Int(std::string_view name) const;
   const std::vector<std::string>& Strings(std::string_view name) const;
   const std::map<std::string, std::string>& Map(std::string_view name) const;
+  int64_t Bytes(std::string_view name) const;
+  // The number of the enum value.
+  int Enum(std::string_view name) const;
+  // Null until given.
+  const google::protobuf::Duration* Duration(std::string_view name) const;
   template <class V>
   V& Value(std::string_view name) const {
     auto* v = dynamic_cast<V*>(Find(name, FlagKind::kValue).value.get());
@@ -114,6 +136,11 @@ class Flags {
   }
   // The flag was given on the command line.
   bool Changed(std::string_view name) const;
+  // The names of the flags given on the command line, rows or not.
+  void VisitChanged(const std::function<void(const std::string&)>& fn) const;
+  // --async of an AsyncRow; false without one.
+  bool Async() const;
+  bool HasAsyncRow() const;
   // Constraints over the given flags, with the texts of the older-style checks ("exactly one of
   // '--a' or '--b' should be set, but nothing is set", ...).
   lib::errors::Error ExactlyOne(const std::vector<std::string>& names) const;
@@ -125,8 +152,9 @@ class Flags {
       const reqbuild::legacyflags::FlagToPath& table,
       const google::protobuf::MessageLite& request) const;
 
-  // Registers the rows over `fs`, each with its default.
-  void Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows);
+  // Registers the rows over `fs`, each with its default (`deps` answers the rows' def_of).
+  void Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows,
+            framework::Dependencies* deps = nullptr);
 
  private:
   struct Slot {
@@ -138,6 +166,8 @@ class Flags {
     std::map<std::string, std::string> map;
     std::shared_ptr<cli::Value> value;
     std::shared_ptr<reqbuild::legacyflags::KeyValueCallback> collector;
+    int e = 0;
+    std::unique_ptr<google::protobuf::Duration> duration;
   };
   const Slot& Find(std::string_view name, FlagKind kind) const;
   [[noreturn]] static void Mismatch(std::string_view name);

@@ -97,6 +97,29 @@ TEST_F(VerbTest, FlagsBindInTheRowsOrder) {
   EXPECT_EQ(names(verb), (std::vector<std::string>{"update-mask", "id", "name", "x", "async"}));
 }
 
+TEST_F(VerbTest, SizeEnumAndDurationRowsReadTheirValues) {
+  auto show = [this](Call& c) -> lib::errors::Result<framework::Value> {
+    const auto* grace = c.flags.Duration("grace");
+    seen_ = std::to_string(c.flags.Bytes("memory")) + "|" +
+            std::to_string(c.flags.Enum("policy")) + "|" +
+            (grace ? std::to_string(grace->seconds()) : "none");
+    return framework::Value();
+  };
+  Verb verb{.use = "size",
+            .flags = {{"memory", FlagKind::kByteSize, "Memory.", "2147483648"},
+                      EnumRow("policy", "tarvon.rozuz.compute.v1.MaintenancePolicy", "Policy."),
+                      {"grace", FlagKind::kDuration, "Grace."}},
+            .run = show};
+  ASSERT_FALSE(RunVerb(verb, {}).error);
+  EXPECT_EQ(seen_, "2147483648|0|none");
+  // Bare sizes are in GB; the enum takes a value's name.
+  auto out = RunVerb(verb, {"--memory", "4", "--policy", "migrate", "--grace", "90s"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(seen_, "4294967296|2|90");
+  EXPECT_TRUE(RunVerb(verb, {"--policy", "no-such-policy"}).error);
+  EXPECT_TRUE(RunVerb(verb, {"--memory", "1.5GB"}).error);
+}
+
 TEST_F(VerbTest, ChecksRunBeforeTheResourceIsLookedUp) {
   Verb verb{.use = "touch",
             .ref = Spec(),

@@ -11,9 +11,9 @@ namespace tq::commands::compute::create {
 
 kit::ExternalRunners InstanceRunners() {
   return {
-      {"create", [] { return std::make_shared<CreateRunner>(); }},
-      {"create-with-container", [] { return std::make_shared<CreateWithContainerRunner>(); }},
-      {"update-container", [] { return std::make_shared<UpdateContainerRunner>(); }},
+      {"create", [] { return kit::RunnerOf(CreateVerb()); }},
+      {"create-with-container", [] { return kit::RunnerOf(CreateWithContainerVerb()); }},
+      {"update-container", [] { return kit::RunnerOf(UpdateContainerVerb()); }},
       {"attach-disk", [] { return kit::RunnerOf(DiskVerb(true)); }},
       {"detach-disk", [] { return kit::RunnerOf(DiskVerb(false)); }},
       {"attach-filesystem", [] { return kit::RunnerOf(FilesystemVerb(true)); }},

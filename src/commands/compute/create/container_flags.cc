@@ -63,38 +63,57 @@ void HostPathVolumeFlag::BindFlags(FlagSet& fs) {
   });
 }
 
-void ContainerFlags::Bind(cli::FlagSet& fs) {
-  fs.StringArrayVarP(&container_args, "container-arg", "", {},
-                     "A list of arguments to append to container entrypoint. Overrides default "
-                     "container CMD");
-  fs.StringVarP(&container_command, "container-command", "", "",
-                "Executable to run when the container starts. Overrides default container "
-                "ENTRYPOINT");
-  flags::stringmap::Var(&fs, &container_env, "container-env",
-                        "Declare environment variable KEY with value VALUE passed to container. "
-                        "Only the last value of KEY is taken when KEY is repeated more than once.\n"
-                        "Values, declared with --container-env flag override those with the same "
-                        "KEY from file, provided in --container-env-file.");
-  fs.StringVarP(&container_env_file, "container-env-file", "", "",
-                "Declare environment variables in a file. Values, declared with --container-env "
-                "flag override those with the same KEY from file.\nFile must contain lines in "
-                "format KEY=VALUE, variables without value are not supported.");
-  fs.StringVarP(&container_image, "container-image", "", "", "Container image name.");
-  fs.StringVarP(&container_name, "container-name", "", "", "Container name.");
-  fs.BoolVarP(&container_privileged, "container-privileged", "", false,
-              "Specify whether to run container in privileged mode.");
-  fs.BoolVarP(&container_stdin, "container-stdin", "", false, "Open container STDIN.");
-  fs.BoolVarP(&container_tty, "container-tty", "", false,
-              "Allocate a pseudo-TTY for the container.");
-  fs.StringVarP(&container_restart_policy, "container-restart-policy", "", "",
-                "Specify whether to restart a container on exit. Must be one of: Always, Never, "
-                "OnFailure. Default: Always.");
-  reqbuild::legacyflags::KeyValueFlagSetVar(fs, &tmpfs, "container-volume-tmpfs",
-                                            "Add tmpfs-backed docker volume");
-  reqbuild::legacyflags::KeyValueFlagSetVar(fs, &host_paths, "container-volume-host-path",
-                                            "Add docker volume bound to host path");
-  fs.StringVarP(&docker_compose_file, "docker-compose-file", "", "", "Docker compose file.");
-  fs.StringVarP(&coi_spec_file, "coi-spec-file", "", "", "Container optimized image YAML file.");
+std::vector<kit::FlagRow> ContainerRows() {
+  using kit::FlagKind;
+  return {
+      {"container-arg", FlagKind::kStringArray,
+       "A list of arguments to append to container entrypoint. Overrides default container CMD"},
+      {"container-command", FlagKind::kString,
+       "Executable to run when the container starts. Overrides default container ENTRYPOINT"},
+      {"container-env", FlagKind::kMap,
+       "Declare environment variable KEY with value VALUE passed to container. Only the last "
+       "value of KEY is taken when KEY is repeated more than once.\nValues, declared with "
+       "--container-env flag override those with the same KEY from file, provided in "
+       "--container-env-file."},
+      {"container-env-file", FlagKind::kString,
+       "Declare environment variables in a file. Values, declared with --container-env flag "
+       "override those with the same KEY from file.\nFile must contain lines in format "
+       "KEY=VALUE, variables without value are not supported."},
+      {"container-image", FlagKind::kString, "Container image name."},
+      {"container-name", FlagKind::kString, "Container name."},
+      {"container-privileged", FlagKind::kBool,
+       "Specify whether to run container in privileged mode."},
+      {"container-stdin", FlagKind::kBool, "Open container STDIN."},
+      {"container-tty", FlagKind::kBool, "Allocate a pseudo-TTY for the container."},
+      {"container-restart-policy", FlagKind::kString,
+       "Specify whether to restart a container on exit. Must be one of: Always, Never, "
+       "OnFailure. Default: Always."},
+      kit::CompositeRow<ListCollector<TmpfsVolume>>("container-volume-tmpfs",
+                                                    "Add tmpfs-backed docker volume"),
+      kit::CompositeRow<ListCollector<HostPathVolumeFlag>>("container-volume-host-path",
+                                                           "Add docker volume bound to host path"),
+      {"docker-compose-file", FlagKind::kString, "Docker compose file."},
+      {"coi-spec-file", FlagKind::kString, "Container optimized image YAML file."},
+  };
+}
+
+ContainerFlags ContainerFlags::Read(const kit::Flags& f) {
+  ContainerFlags c;
+  c.container_args = f.Strings("container-arg");
+  c.container_command = f.String("container-command");
+  c.container_env = f.Map("container-env");
+  c.container_env_file = f.String("container-env-file");
+  c.container_image = f.String("container-image");
+  c.container_name = f.String("container-name");
+  c.container_privileged = f.Bool("container-privileged");
+  c.container_stdin = f.Bool("container-stdin");
+  c.container_tty = f.Bool("container-tty");
+  c.container_restart_policy = f.String("container-restart-policy");
+  c.tmpfs = f.Composite<ListCollector<TmpfsVolume>>("container-volume-tmpfs");
+  c.host_paths = f.Composite<ListCollector<HostPathVolumeFlag>>("container-volume-host-path");
+  c.docker_compose_file = f.String("docker-compose-file");
+  c.coi_spec_file = f.String("coi-spec-file");
+  return c;
 }
 
 std::optional<std::string> RestartPolicy(std::string_view text) {
@@ -207,12 +226,12 @@ errors::Result<std::string> ContainerFlags::Spec(kit::Run& run,
   return EncodeDeclaration(*spec);
 }
 
-bool ContainerFlagsUsedWithFileConfig(const cli::FlagSet& fs) {
+bool ContainerFlagsUsedWithFileConfig(const kit::Flags& flags) {
   bool container = false, compose = false, coi = false;
-  fs.Visit([&](cli::Flag& f) {
-    if (f.name.find("container") != std::string::npos) container = true;
-    if (f.name == "docker-compose-file") compose = true;
-    if (f.name == "coi-spec-file") coi = true;
+  flags.VisitChanged([&](const std::string& name) {
+    if (name.find("container") != std::string::npos) container = true;
+    if (name == "docker-compose-file") compose = true;
+    if (name == "coi-spec-file") coi = true;
   });
   return static_cast<int>(container) + static_cast<int>(compose) + static_cast<int>(coi) > 1;
 }

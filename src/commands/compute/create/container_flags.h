@@ -11,6 +11,7 @@
 
 #include "cli/flag_set.h"
 #include "commands/kit/run_services.h"
+#include "commands/kit/verb.h"
 #include "commands/compute/create/collectors.h"
 #include "commands/compute/create/container_declaration.h"
 #include "lib/errors/result.h"
@@ -45,8 +46,8 @@ class HostPathVolumeFlag final : public PropertyElement {
 
 class ContainerFlags {
  public:
-  // Registers the fourteen container flags.
-  void Bind(cli::FlagSet& fs);
+  // The container flags' values as bound by ContainerRows.
+  static ContainerFlags Read(const kit::Flags& flags);
 
   // The declaration of one container named --container-name, else `instance_name`.
   lib::errors::Result<ContainerSpec> Declaration(kit::Run& run,
@@ -85,7 +86,10 @@ lib::errors::Result<std::vector<ContainerEnv>> ParseContainerEnv(
 
 // True when given flags of more than one of the groups "container-*", --docker-compose-file and
 // --coi-spec-file.
-bool ContainerFlagsUsedWithFileConfig(const cli::FlagSet& fs);
+bool ContainerFlagsUsedWithFileConfig(const kit::Flags& flags);
+
+// The rows of the fourteen container flags.
+std::vector<kit::FlagRow> ContainerRows();
 
 // Passes an empty id, and a disk made from an image of a container-optimised family; otherwise
 // the client error "not created with Docker container optimized image". Calls fail unchanged.

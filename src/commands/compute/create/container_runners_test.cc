@@ -49,12 +49,12 @@ class ContainerRunnersTest : public testing::FakeCloudRunTest {
   }
 
   lib::errors::Result<framework::Value> CreateWithContainer(const std::vector<std::string>& args) {
-    CreateWithContainerRunner runner;
-    return RunCommand(runner, deps_.get(), args);
+    auto runner = kit::RunnerOf(CreateWithContainerVerb());
+    return RunCommand(*runner, deps_.get(), args);
   }
   lib::errors::Result<framework::Value> UpdateContainer(const std::vector<std::string>& args) {
-    UpdateContainerRunner runner;
-    return RunCommand(runner, deps_.get(), args);
+    auto runner = kit::RunnerOf(UpdateContainerVerb());
+    return RunCommand(*runner, deps_.get(), args);
   }
 
   template <class T>

@@ -52,8 +52,8 @@ class CreateTest : public testing::FakeCloudRunTest {
   }
 
   lib::errors::Result<framework::Value> Create(const std::vector<std::string>& args) {
-    CreateRunner runner;
-    return RunCommand(runner, deps_.get(), args);
+    auto runner = kit::RunnerOf(CreateVerb());
+    return RunCommand(*runner, deps_.get(), args);
   }
 
   compute_v1::CreateInstanceRequest SentRequest() {
@@ -438,9 +438,9 @@ namespace tq::commands::compute::create {
 namespace {
 
 TEST_F(CreateTest, FlagHelp) {
-  CreateRunner runner;
+  auto runner = kit::RunnerOf(CreateVerb());
   cli::FlagSet fs("create");
-  ASSERT_TRUE(runner.BindFlags(fs, deps_.get()).ok());
+  ASSERT_TRUE(runner->BindFlags(fs, deps_.get()).ok());
   EXPECT_EQ(fs.Lookup("network-interface")->usage,
             "Adds a network interface to the instance.\n"
             "Possible property names:\n"
@@ -476,9 +476,9 @@ TEST_F(CreateTest, FlagHelp) {
 
 TEST_F(CreateTest, KzProfileShowsTheNewerPlatform) {
   deps_->profile.region = "kz";
-  CreateRunner runner;
+  auto runner = kit::RunnerOf(CreateVerb());
   cli::FlagSet fs("create");
-  ASSERT_TRUE(runner.BindFlags(fs, deps_.get()).ok());
+  ASSERT_TRUE(runner->BindFlags(fs, deps_.get()).ok());
   EXPECT_EQ(fs.Lookup("platform")->def_value, "standard-v3");
 }
 

@@ -9,4 +9,8 @@ kit::Lookup InstanceLookup() {
   return kit::StandardLookup<sdk::services::compute::InstanceService>("instance_id", "instance");
 }
 
+kit::ResourceSpec InstanceSpec() {
+  return {"instance", "Instance id.", "Instance name.", "instance_id", InstanceLookup()};
+}
+
 }  // namespace tq::commands::compute::helpers

@@ -18,10 +18,6 @@ using kit::FlagKind;
 using kit::Positional;
 using kit::Verb;
 
-kit::ResourceSpec InstanceSpec() {
-  return {"instance", "Instance id.", "Instance name.", "instance_id", helpers::InstanceLookup()};
-}
-
 namespace {
 
 constexpr char kArg[] = "<INSTANCE-NAME>|<INSTANCE-ID>";
@@ -29,11 +25,6 @@ const std::string kMany = std::string(kArg) + " [" + kArg + "...]";
 
 std::string One(const std::string& verb, const std::string& rest) {
   return verb + " " + kArg + " " + rest;
-}
-
-template <class Runner, class... A>
-kit::RunnerFactory Make(A... args) {
-  return [=] { return std::make_shared<Runner>(args...); };
 }
 
 Verb Get() {
@@ -229,9 +220,7 @@ framework::CommandPtr Command(const kit::ExternalRunners& external) {
           outside("create", "create" + create, "Create a virtual machine instance"),
           outside("create-with-container", "create-with-container" + create,
                   "Create a virtual machine instance running Docker container"),
-          {.use = flags("update"),
-           .short_help = "Update the specified virtual machine instance",
-           .runner = Make<UpdateRunner>()},
+          UpdateVerb(),
           outside("update-container", flags("update-container"),
                   "Update the specified virtual machine instance running Docker container"),
           AddMetadata(),

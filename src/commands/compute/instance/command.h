@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "commands/compute/helpers/instance_lookup.h"
 #include "commands/kit/verb.h"
 #include "framework/command.h"
 
@@ -15,7 +16,7 @@ namespace tq::commands::compute::instance {
 
 // The instance reference of the instance verbs: "instance", "Instance id." / "Instance name.",
 // instance_id, the instance lookups.
-kit::ResourceSpec InstanceSpec();
+using helpers::InstanceSpec;
 
 // The group with fresh runners; `external` holds the runners of the verbs written in
 // compute/create ("create", "create-with-container", "update-container", "attach-disk",
