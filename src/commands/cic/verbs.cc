@@ -34,29 +34,35 @@ constexpr char kMaskHelp[] =
     "flags, JSON/shorthand, and request file when update_mask is absent there).";
 
 kit::ResourceSpec PrivateSpec() {
-  return {"private connection", "PrivateConnection id.", kNameHelp, "private_connection_id",
+  return {"private connection",
+          "PrivateConnection id.",
+          kNameHelp,
+          "private_connection_id",
           kit::StandardLookup<PCS>("private_connection_id"),
           kit::IdOrNamePolicy("private connection id is required")};
 }
 
 kit::ResourceSpec TrunkSpec() {
-  return {"trunk connection", "TrunkConnection id.", kNameHelp, "trunk_connection_id",
+  return {"trunk connection",
+          "TrunkConnection id.",
+          kNameHelp,
+          "trunk_connection_id",
           kit::StandardLookup<TCS>("trunk_connection_id"),
           kit::IdOrNamePolicy("trunk connection id is required")};
 }
 
 // The flag rows a private connection's create and update share, after the name.
 std::vector<kit::FlagRow> PrivateRows(const std::string& labels_help, bool update) {
-  return {
-      {"description", FlagKind::kString,
-       update ? "New description for the privateConnection." : "Description of the privateConnection."},
-      {"labels", FlagKind::kMap, labels_help},
-      {"trunk-id", FlagKind::kString, "Id of a trunk connection of the privateConnection."},
-      {"vlan-id", FlagKind::kInt64, "VLAN id that the privateConnection uses in multiplexing."},
-      {"ipv4-peering", FlagKind::kMap,
-       "A list of IPv4 peering parameters of the privateConnection."},
-      {"ipv4-static-routes", FlagKind::kStrings,
-       "IPv4 static routes (in ipPrefix/length format) of the privateConnection."}};
+  return {{"description", FlagKind::kString,
+           update ? "New description for the privateConnection."
+                  : "Description of the privateConnection."},
+          {"labels", FlagKind::kMap, labels_help},
+          {"trunk-id", FlagKind::kString, "Id of a trunk connection of the privateConnection."},
+          {"vlan-id", FlagKind::kInt64, "VLAN id that the privateConnection uses in multiplexing."},
+          {"ipv4-peering", FlagKind::kMap,
+           "A list of IPv4 peering parameters of the privateConnection."},
+          {"ipv4-static-routes", FlagKind::kStrings,
+           "IPv4 static routes (in ipPrefix/length format) of the privateConnection."}};
 }
 
 template <class Routes>
@@ -82,17 +88,19 @@ Verb AddLabels(std::string use, std::string short_help, kit::ResourceSpec spec) 
           .short_help = std::move(short_help),
           .ref = std::move(spec),
           .async = true,
-          .async_last = true,
-          .flags = {{"labels", FlagKind::kMap, "A list of label KEY=VALUE pairs to add."}},
-          .check = [](const kit::Flags& f) {
-            return f.Map("labels").empty() ? framework::Newf("--labels flag is required")
-                                           : errs::Error();
-          },
-          .run = [field](Call& c) {
-            return ChangeLabels<S>(c, field, kCicV1, [&](Pairs& labels) {
-              for (const auto& [k, v] : c.flags.Map("labels")) labels[k] = v;
-            });
-          }};
+          .flags = {{"labels", FlagKind::kMap, "A list of label KEY=VALUE pairs to add."},
+                    kit::AsyncRow()},
+          .check =
+              [](const kit::Flags& f) {
+                return f.Map("labels").empty() ? framework::Newf("--labels flag is required")
+                                               : errs::Error();
+              },
+          .run =
+              [field](Call& c) {
+                return ChangeLabels<S>(c, field, kCicV1, [&](Pairs& labels) {
+                  for (const auto& [k, v] : c.flags.Map("labels")) labels[k] = v;
+                });
+              }};
 }
 
 template <class S>
@@ -102,17 +110,18 @@ Verb RemoveLabels(std::string use, std::string short_help, kit::ResourceSpec spe
           .short_help = std::move(short_help),
           .ref = std::move(spec),
           .async = true,
-          .async_last = true,
-          .flags = {{"labels", FlagKind::kStrings, "Label keys to remove."}},
-          .check = [](const kit::Flags& f) {
-            return f.Strings("labels").empty() ? framework::Newf("--labels flag is required")
-                                               : errs::Error();
-          },
-          .run = [field](Call& c) {
-            return ChangeLabels<S>(c, field, kCicV1, [&](Pairs& labels) {
-              for (const std::string& key : c.flags.Strings("labels")) labels.erase(key);
-            });
-          }};
+          .flags = {{"labels", FlagKind::kStrings, "Label keys to remove."}, kit::AsyncRow()},
+          .check =
+              [](const kit::Flags& f) {
+                return f.Strings("labels").empty() ? framework::Newf("--labels flag is required")
+                                                   : errs::Error();
+              },
+          .run =
+              [field](Call& c) {
+                return ChangeLabels<S>(c, field, kCicV1, [&](Pairs& labels) {
+                  for (const std::string& key : c.flags.Strings("labels")) labels.erase(key);
+                });
+              }};
 }
 
 // upsert-static-routes and remove-static-routes: the operation answers with nothing, so the
@@ -120,32 +129,34 @@ Verb RemoveLabels(std::string use, std::string short_help, kit::ResourceSpec spe
 template <class M>
 Verb StaticRoutes(const std::string& verb, std::string short_help, std::string example,
                   std::string routes_help, const char* method) {
-  return {
-      .use = verb + kPrivateArg,
-      .short_help = std::move(short_help),
-      .ref = PrivateSpec(),
-      .async = true,
-      .async_last = true,
-      .flags = {{"ipv4-static-routes", FlagKind::kStrings, std::move(routes_help)}},
-      .run = [method](Call& c) -> Out {
-        if (auto sdk = c.run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
-        typename M::Request request;
-        request.set_private_connection_id(c.id());
-        AddRoutes(c.flags.Strings("ipv4-static-routes"), request.mutable_ipv4_static_routes());
-        auto op = c.On<PCS>().Send<M>(request);
-        if (!op.ok()) return errs::Errorf("calling %s: %w", method, op.error());
-        const std::string id = op->Metadata().private_connection_id();
-        return Finish(c, std::move(op->Abstract()), kCicV1, [&]() -> errs::Result<output::MessagePtr> {
-          if (id.empty()) return output::MessagePtr();
-          v1::GetPrivateConnectionRequest get;
-          get.set_private_connection_id(id);
-          auto connection = c.On<PCS>().Send<PCS::Get>(get);
-          if (!connection.ok()) return errs::Errorf("calling Get: %w", connection.error());
-          return Dynamic(*connection);
-        });
-      },
-      .example = std::move(example),
-      .default_format = "text"};
+  return {.use = verb + kPrivateArg,
+          .short_help = std::move(short_help),
+          .ref = PrivateSpec(),
+          .async = true,
+          .flags = {{"ipv4-static-routes", FlagKind::kStrings, std::move(routes_help)},
+                    kit::AsyncRow()},
+          .run = [method](Call& c) -> Out {
+            if (auto sdk = c.run.SDK(); !sdk.ok())
+              return errs::Errorf("getting SDK: %w", sdk.error());
+            typename M::Request request;
+            request.set_private_connection_id(c.id());
+            AddRoutes(c.flags.Strings("ipv4-static-routes"), request.mutable_ipv4_static_routes());
+            auto op = c.On<PCS>().Send<M>(request);
+            if (!op.ok()) return errs::Errorf("calling %s: %w", method, op.error());
+            const std::string id = op->Metadata().private_connection_id();
+            return Finish(c, std::move(op->Abstract()), kCicV1,
+                          [&]() -> errs::Result<output::MessagePtr> {
+                            if (id.empty()) return output::MessagePtr();
+                            v1::GetPrivateConnectionRequest get;
+                            get.set_private_connection_id(id);
+                            auto connection = c.On<PCS>().Send<PCS::Get>(get);
+                            if (!connection.ok())
+                              return errs::Errorf("calling Get: %w", connection.error());
+                            return Dynamic(*connection);
+                          });
+          },
+          .example = std::move(example),
+          .default_format = "text"};
 }
 
 }  // namespace
@@ -184,43 +195,44 @@ errs::Result<v1::PeeringRequest> PeeringOf(const Pairs& pairs) {
 }
 
 Verb PrivateConnectionCreate() {
-  std::vector<kit::FlagRow> rows = {
-      {"name", FlagKind::kString, "Name of the privateConnection."}};
+  std::vector<kit::FlagRow> rows = {{"name", FlagKind::kString, "Name of the privateConnection."}};
   for (kit::FlagRow& row :
        PrivateRows("A list of privateConnection labels as key-value pairs.", false)) {
     rows.push_back(std::move(row));
   }
-  return {
-      .use = "create <PRIVATE-CONNECTION-NAME>",
-      .short_help = "Create a privateConnection.",
-      .async = true,
-      .async_last = true,
-      .flags = std::move(rows),
-      .run = [](Call& c) -> Out {
-        const std::string& flag_name = c.flags.String("name");
-        if (!c.args.empty() && !flag_name.empty()) {
-          return framework::Newf("argument and flag name are mutually exclusive");
-        }
-        const std::string name = c.args.empty() ? flag_name : c.args.front();
-        if (name.empty()) return framework::Newf("name is required");
-        auto peering = PeeringOf(c.flags.Map("ipv4-peering"));
-        if (!peering.ok()) return peering.error();
-        v1::CreatePrivateConnectionRequest request;
-        request.set_folder_id(c.run.FolderID());
-        request.set_name(name);
-        request.set_description(c.flags.String("description"));
-        request.mutable_labels()->insert(c.flags.Map("labels").begin(), c.flags.Map("labels").end());
-        request.set_trunk_connection_id(c.flags.String("trunk-id"));
-        request.mutable_vlan_id()->set_value(c.flags.Int("vlan-id"));
-        *request.mutable_ipv4_peering() = std::move(*peering);
-        AddRoutes(c.flags.Strings("ipv4-static-routes"), request.mutable_ipv4_static_routes());
-        if (auto sdk = c.run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
-        return Sent(c, c.On<PCS>().Send<PCS::Create>(request), "Create");
-      },
-      .example = "tq cic private-connection create --trunk-id <TRUNK ID> --vlan-id <VLAN ID> "
-                 "--ipv4-peering peering-subnet=192.168.10.0/30,peer-ip=192.168.10.1,cloud-ip="
-                 "192.168.10.2,peer-bgp-asn=65101",
-      .default_format = "text"};
+  rows.push_back(kit::AsyncRow());
+  return {.use = "create <PRIVATE-CONNECTION-NAME>",
+          .short_help = "Create a privateConnection.",
+          .async = true,
+          .flags = std::move(rows),
+          .run = [](Call& c) -> Out {
+            const std::string& flag_name = c.flags.String("name");
+            if (!c.args.empty() && !flag_name.empty()) {
+              return framework::Newf("argument and flag name are mutually exclusive");
+            }
+            const std::string name = c.args.empty() ? flag_name : c.args.front();
+            if (name.empty()) return framework::Newf("name is required");
+            auto peering = PeeringOf(c.flags.Map("ipv4-peering"));
+            if (!peering.ok()) return peering.error();
+            v1::CreatePrivateConnectionRequest request;
+            request.set_folder_id(c.run.FolderID());
+            request.set_name(name);
+            request.set_description(c.flags.String("description"));
+            request.mutable_labels()->insert(c.flags.Map("labels").begin(),
+                                             c.flags.Map("labels").end());
+            request.set_trunk_connection_id(c.flags.String("trunk-id"));
+            request.mutable_vlan_id()->set_value(c.flags.Int("vlan-id"));
+            *request.mutable_ipv4_peering() = std::move(*peering);
+            AddRoutes(c.flags.Strings("ipv4-static-routes"), request.mutable_ipv4_static_routes());
+            if (auto sdk = c.run.SDK(); !sdk.ok())
+              return errs::Errorf("getting SDK: %w", sdk.error());
+            return Sent(c, c.On<PCS>().Send<PCS::Create>(request), "Create");
+          },
+          .example =
+              "tq cic private-connection create --trunk-id <TRUNK ID> --vlan-id <VLAN ID> "
+              "--ipv4-peering peering-subnet=192.168.10.0/30,peer-ip=192.168.10.1,cloud-ip="
+              "192.168.10.2,peer-bgp-asn=65101",
+          .default_format = "text"};
 }
 
 Verb PrivateConnectionUpdate() {
@@ -230,85 +242,89 @@ Verb PrivateConnectionUpdate() {
        PrivateRows("New set of labels for the privateConnection as key-value pairs.", true)) {
     rows.push_back(std::move(row));
   }
-  return {
-      .use = std::string("update") + kPrivateArg,
-      .short_help = "Modify configuration or attributes of a privateConnection.",
-      .ref = PrivateSpec(),
-      .async = true,
-      .async_last = true,
-      .flags = std::move(rows),
-      .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
-      .check = CheckPeering,
-      .run = [](Call& c) -> Out {
-        v1::UpdatePrivateConnectionRequest request;
-        auto mask = c.flags.Mask({{"new-name", "name"},
-                                  {"description", "description"},
-                                  {"labels", "labels"},
-                                  {"trunk-id", "trunk_connection_id"},
-                                  {"vlan-id", "vlan_id"},
-                                  {"ipv4-static-routes", "ipv4_static_routes"},
-                                  {"ipv4-peering", "ipv4_peering"}},
-                                 request);
-        if (!mask.ok()) return mask.error();
-        const Pairs& peering = c.flags.Map("ipv4-peering");
-        std::set<std::string> paths(mask->paths().begin(), mask->paths().end());
-        if (!peering.empty()) {
-          // Only the peering parameters given change, not the whole peering.
-          paths.erase("ipv4_peering");
-          for (const auto& [key, value] : peering) {
-            std::string k = key;
-            for (char& ch : k) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            std::replace(k.begin(), k.end(), '-', '_');
-            paths.insert("ipv4_peering." + k);
-          }
-          *request.mutable_ipv4_peering() = *PeeringOf(peering);
-        }
-        request.set_private_connection_id(c.id());
-        for (const std::string& path : paths) request.mutable_update_mask()->add_paths(path);
-        request.set_name(c.flags.String("new-name"));
-        request.set_description(c.flags.String("description"));
-        request.mutable_labels()->insert(c.flags.Map("labels").begin(), c.flags.Map("labels").end());
-        request.set_trunk_connection_id(c.flags.String("trunk-id"));
-        if (c.flags.Changed("vlan-id")) request.mutable_vlan_id()->set_value(c.flags.Int("vlan-id"));
-        AddRoutes(c.flags.Strings("ipv4-static-routes"), request.mutable_ipv4_static_routes());
-        if (auto sdk = c.run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
-        return Sent(c, c.On<PCS>().Send<PCS::Update>(request), "Update");
-      },
-      .default_format = "text"};
+  rows.push_back(kit::AsyncRow());
+  return {.use = std::string("update") + kPrivateArg,
+          .short_help = "Modify configuration or attributes of a privateConnection.",
+          .ref = PrivateSpec(),
+          .async = true,
+          .flags = std::move(rows),
+          .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
+          .check = CheckPeering,
+          .run = [](Call& c) -> Out {
+            v1::UpdatePrivateConnectionRequest request;
+            auto mask = c.flags.Mask({{"new-name", "name"},
+                                      {"description", "description"},
+                                      {"labels", "labels"},
+                                      {"trunk-id", "trunk_connection_id"},
+                                      {"vlan-id", "vlan_id"},
+                                      {"ipv4-static-routes", "ipv4_static_routes"},
+                                      {"ipv4-peering", "ipv4_peering"}},
+                                     request);
+            if (!mask.ok()) return mask.error();
+            const Pairs& peering = c.flags.Map("ipv4-peering");
+            std::set<std::string> paths(mask->paths().begin(), mask->paths().end());
+            if (!peering.empty()) {
+              // Only the peering parameters given change, not the whole peering.
+              paths.erase("ipv4_peering");
+              for (const auto& [key, value] : peering) {
+                std::string k = key;
+                for (char& ch : k)
+                  ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                std::replace(k.begin(), k.end(), '-', '_');
+                paths.insert("ipv4_peering." + k);
+              }
+              *request.mutable_ipv4_peering() = *PeeringOf(peering);
+            }
+            request.set_private_connection_id(c.id());
+            for (const std::string& path : paths) request.mutable_update_mask()->add_paths(path);
+            request.set_name(c.flags.String("new-name"));
+            request.set_description(c.flags.String("description"));
+            request.mutable_labels()->insert(c.flags.Map("labels").begin(),
+                                             c.flags.Map("labels").end());
+            request.set_trunk_connection_id(c.flags.String("trunk-id"));
+            if (c.flags.Changed("vlan-id"))
+              request.mutable_vlan_id()->set_value(c.flags.Int("vlan-id"));
+            AddRoutes(c.flags.Strings("ipv4-static-routes"), request.mutable_ipv4_static_routes());
+            if (auto sdk = c.run.SDK(); !sdk.ok())
+              return errs::Errorf("getting SDK: %w", sdk.error());
+            return Sent(c, c.On<PCS>().Send<PCS::Update>(request), "Update");
+          },
+          .default_format = "text"};
 }
 
 Verb TrunkConnectionUpdate() {
-  return {
-      .use = std::string("update") + kTrunkArg,
-      .short_help = "Modify configuration or attributes of a trunk connection.",
-      .ref = TrunkSpec(),
-      .async = true,
-      .async_last = true,
-      .flags = {{"new-name", FlagKind::kString, "New name for the trunkConnection."},
-                {"description", FlagKind::kString, "New description for the trunkConnection."},
-                {"labels", FlagKind::kMap,
-                 "New set of labels for the trunkConnection as key-value pairs."},
-                {"deletion-protection", FlagKind::kBool,
-                 "Flag protecting the trunkConnection from deletion."}},
-      .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
-      .run = [](Call& c) -> Out {
-        v1::UpdateTrunkConnectionRequest request;
-        auto mask = c.flags.Mask({{"new-name", "name"},
-                                  {"description", "description"},
-                                  {"labels", "labels"},
-                                  {"deletion-protection", "deletion_protection"}},
-                                 request);
-        if (!mask.ok()) return mask.error();
-        request.set_trunk_connection_id(c.id());
-        *request.mutable_update_mask() = std::move(*mask);
-        request.set_name(c.flags.String("new-name"));
-        request.set_description(c.flags.String("description"));
-        request.mutable_labels()->insert(c.flags.Map("labels").begin(), c.flags.Map("labels").end());
-        request.set_deletion_protection(c.flags.Bool("deletion-protection"));
-        if (auto sdk = c.run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
-        return Sent(c, c.On<TCS>().Send<TCS::Update>(request), "Update");
-      },
-      .default_format = "text"};
+  return {.use = std::string("update") + kTrunkArg,
+          .short_help = "Modify configuration or attributes of a trunk connection.",
+          .ref = TrunkSpec(),
+          .async = true,
+          .flags = {{"new-name", FlagKind::kString, "New name for the trunkConnection."},
+                    {"description", FlagKind::kString, "New description for the trunkConnection."},
+                    {"labels", FlagKind::kMap,
+                     "New set of labels for the trunkConnection as key-value pairs."},
+                    {"deletion-protection", FlagKind::kBool,
+                     "Flag protecting the trunkConnection from deletion."},
+                    kit::AsyncRow()},
+          .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
+          .run = [](Call& c) -> Out {
+            v1::UpdateTrunkConnectionRequest request;
+            auto mask = c.flags.Mask({{"new-name", "name"},
+                                      {"description", "description"},
+                                      {"labels", "labels"},
+                                      {"deletion-protection", "deletion_protection"}},
+                                     request);
+            if (!mask.ok()) return mask.error();
+            request.set_trunk_connection_id(c.id());
+            *request.mutable_update_mask() = std::move(*mask);
+            request.set_name(c.flags.String("new-name"));
+            request.set_description(c.flags.String("description"));
+            request.mutable_labels()->insert(c.flags.Map("labels").begin(),
+                                             c.flags.Map("labels").end());
+            request.set_deletion_protection(c.flags.Bool("deletion-protection"));
+            if (auto sdk = c.run.SDK(); !sdk.ok())
+              return errs::Errorf("getting SDK: %w", sdk.error());
+            return Sent(c, c.On<TCS>().Send<TCS::Update>(request), "Update");
+          },
+          .default_format = "text"};
 }
 
 Verb UpsertStaticRoutes() {

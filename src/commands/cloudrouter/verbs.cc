@@ -44,9 +44,12 @@ kit::ResourceSpec Spec() {
   kit::ArgPolicy policy = kit::IdOrNamePolicy("routing instance id is required");
   // Only --name is resolved; an id goes to the call as given.
   policy.check_id = false;
-  return {"routing instance", "ID of the RoutingInstance resource.",
-          "Resolve id by resource name within the current scope.", "routing_instance_id",
-          kit::StandardLookup<S>("routing_instance_id"), std::move(policy)};
+  return {"routing instance",
+          "ID of the RoutingInstance resource.",
+          "Resolve id by resource name within the current scope.",
+          "routing_instance_id",
+          kit::StandardLookup<S>("routing_instance_id"),
+          std::move(policy)};
 }
 
 std::string Long(const std::string& text) { return text + kAsyncNote; }
@@ -76,10 +79,11 @@ Verb Prefixes(const std::string& verb, std::string short_help, const std::string
           .async = true,
           .flags = {{"vpc-net", FlagKind::kStringArray,
                      std::string("VPC network information.\n") + kNetHelp}},
-          .check = [single](const kit::Flags& f) {
-            auto network = single(f);
-            return network.ok() ? errs::Error() : network.error();
-          },
+          .check =
+              [single](const kit::Flags& f) {
+                auto network = single(f);
+                return network.ok() ? errs::Error() : network.error();
+              },
           .run = [single, method](Call& c) -> Out {
             auto network = single(c.flags);
             if (!network.ok()) return network.error();
@@ -103,14 +107,16 @@ Verb Create() {
       .use = "create <ROUTING-INSTANCE-NAME>",
       .short_help = "Create a routingInstance.",
       .async = true,
-      .async_last = true,
       .flags = {{"name", FlagKind::kString, kNameHelp},
                 {"description", FlagKind::kString, kDescriptionHelp},
                 {"labels", FlagKind::kMap, kLabelsHelp},
-                {"folder-id", FlagKind::kString, "ID of the folder to create the RoutingInstance in."},
-                {"cic-prc", FlagKind::kStrings, "CIC private connection ids of the routing-instance."},
+                {"folder-id", FlagKind::kString,
+                 "ID of the folder to create the RoutingInstance in."},
+                {"cic-prc", FlagKind::kStrings,
+                 "CIC private connection ids of the routing-instance."},
                 {"vpc-net", FlagKind::kStringArray,
-                 std::string("VPC network information.\n") + kNetHelp}},
+                 std::string("VPC network information.\n") + kNetHelp},
+                kit::AsyncRow()},
       .run = [](Call& c) -> Out {
         auto networks = ConvertNetworks(c.flags.Strings("vpc-net"));
         if (!networks.ok()) return networks.error();
@@ -125,7 +131,8 @@ Verb Create() {
         request.set_folder_id(folder.empty() ? c.run.FolderID() : folder);
         request.set_name(name);
         request.set_description(c.flags.String("description"));
-        request.mutable_labels()->insert(c.flags.Map("labels").begin(), c.flags.Map("labels").end());
+        request.mutable_labels()->insert(c.flags.Map("labels").begin(),
+                                         c.flags.Map("labels").end());
         for (const std::string& id : c.flags.Strings("cic-prc")) {
           request.add_cic_private_connection_info()->set_cic_private_connection_id(id);
         }
@@ -139,30 +146,33 @@ Verb Create() {
 }
 
 Verb Update() {
-  return {
-      .use = std::string("update") + kArg,
-      .short_help = "Modify configuration or attributes of a routingInstance.",
-      .ref = Spec(),
-      .async = true,
-      .flags = {{"new-name", FlagKind::kString, kNameHelp},
-                {"description", FlagKind::kString, kDescriptionHelp},
-                {"labels", FlagKind::kMap,
-                 std::string(kLabelsHelp) + "\nExisting set of labels will be completely overwritten."}},
-      .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
-      .run = [](Call& c) -> Out {
-        v1::UpdateRoutingInstanceRequest request;
-        auto mask = c.flags.Mask(
-            {{"new-name", "name"}, {"description", "description"}, {"labels", "labels"}}, request);
-        if (!mask.ok()) return mask.error();
-        request.set_routing_instance_id(c.id());
-        *request.mutable_update_mask() = std::move(*mask);
-        request.set_name(c.flags.String("new-name"));
-        request.set_description(c.flags.String("description"));
-        request.mutable_labels()->insert(c.flags.Map("labels").begin(), c.flags.Map("labels").end());
-        return Sent(c, c.On<S>().Send<S::Update>(request), "Update");
-      },
-      .long_help = Long("Updates a RoutingInstance resource using the data specified in the request."),
-      .default_format = "text"};
+  return {.use = std::string("update") + kArg,
+          .short_help = "Modify configuration or attributes of a routingInstance.",
+          .ref = Spec(),
+          .async = true,
+          .flags = {{"new-name", FlagKind::kString, kNameHelp},
+                    {"description", FlagKind::kString, kDescriptionHelp},
+                    {"labels", FlagKind::kMap,
+                     std::string(kLabelsHelp) +
+                         "\nExisting set of labels will be completely overwritten."}},
+          .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
+          .run = [](Call& c) -> Out {
+            v1::UpdateRoutingInstanceRequest request;
+            auto mask = c.flags.Mask(
+                {{"new-name", "name"}, {"description", "description"}, {"labels", "labels"}},
+                request);
+            if (!mask.ok()) return mask.error();
+            request.set_routing_instance_id(c.id());
+            *request.mutable_update_mask() = std::move(*mask);
+            request.set_name(c.flags.String("new-name"));
+            request.set_description(c.flags.String("description"));
+            request.mutable_labels()->insert(c.flags.Map("labels").begin(),
+                                             c.flags.Map("labels").end());
+            return Sent(c, c.On<S>().Send<S::Update>(request), "Update");
+          },
+          .long_help =
+              Long("Updates a RoutingInstance resource using the data specified in the request."),
+          .default_format = "text"};
 }
 
 Verb AddLabels() {
@@ -171,15 +181,17 @@ Verb AddLabels() {
           .ref = Spec(),
           .async = true,
           .flags = {{"labels", FlagKind::kMap, "A list of label KEY=VALUE pairs to add."}},
-          .check = [](const kit::Flags& f) {
-            return f.Map("labels").empty() ? framework::Newf("--labels flag is required")
-                                           : errs::Error();
-          },
-          .run = [](Call& c) {
-            return ChangeLabels<S>(c, "routing_instance_id", kSet, [&](auto& labels) {
-              for (const auto& [k, v] : c.flags.Map("labels")) labels[k] = v;
-            });
-          },
+          .check =
+              [](const kit::Flags& f) {
+                return f.Map("labels").empty() ? framework::Newf("--labels flag is required")
+                                               : errs::Error();
+              },
+          .run =
+              [](Call& c) {
+                return ChangeLabels<S>(c, "routing_instance_id", kSet, [&](auto& labels) {
+                  for (const auto& [k, v] : c.flags.Map("labels")) labels[k] = v;
+                });
+              },
           .long_help = Long("Assign labels to a RoutingInstance resource.")};
 }
 
@@ -189,15 +201,17 @@ Verb RemoveLabels() {
           .ref = Spec(),
           .async = true,
           .flags = {{"labels", FlagKind::kStrings, "Label keys to remove."}},
-          .check = [](const kit::Flags& f) {
-            return f.Strings("labels").empty() ? framework::Newf("--labels flag is required")
-                                               : errs::Error();
-          },
-          .run = [](Call& c) {
-            return ChangeLabels<S>(c, "routing_instance_id", kSet, [&](auto& labels) {
-              for (const std::string& key : c.flags.Strings("labels")) labels.erase(key);
-            });
-          },
+          .check =
+              [](const kit::Flags& f) {
+                return f.Strings("labels").empty() ? framework::Newf("--labels flag is required")
+                                                   : errs::Error();
+              },
+          .run =
+              [](Call& c) {
+                return ChangeLabels<S>(c, "routing_instance_id", kSet, [&](auto& labels) {
+                  for (const std::string& key : c.flags.Strings("labels")) labels.erase(key);
+                });
+              },
           .long_help = Long("Remove labels from a RoutingInstance resource.")};
 }
 
@@ -241,41 +255,44 @@ Verb UpdateNetworks() {
     out.updated = std::move(*updated);
     return out;
   };
-  return {
-      .use = std::string("update-networks") + kArg,
-      .short_help = "Update announced VPC network prefixes in the routingInstance.",
-      .ref = Spec(),
-      .async = true,
-      .flags = {{"add-vpc-net", FlagKind::kStringArray,
-                 std::string("Lists information about the VPC networks that are added to the "
-                             "routing instance.\n") + kNetHelp},
-                {"update-vpc-net", FlagKind::kStringArray,
-                 std::string("List of VPC network information that is updated in the routing "
-                             "instance.\n") + kNetHelp},
-                {"delete-vpc-net-id", FlagKind::kStrings,
-                 "List of VPC ids to remove from the routing instance."},
-                {"strict-remove", FlagKind::kBool,
-                 "Specifies whether to check for vpc in routing instance."}},
-      .check = [convert](const kit::Flags& f) {
-        auto ok = convert(f);
-        return ok.ok() ? errs::Error() : ok.error();
-      },
-      .run = [convert](Call& c) -> Out {
-        auto networks = convert(c.flags);
-        if (!networks.ok()) return networks.error();
-        if (errs::Error err = SdkError(c)) return err;
-        v1::UpdateNetworksRequest request;
-        request.set_routing_instance_id(c.id());
-        for (const Network& n : networks->added) *request.add_added_vpc_networks() = Flat(n);
-        for (const Network& n : networks->updated) *request.add_updated_vpc_networks() = Flat(n);
-        for (const std::string& id : c.flags.Strings("delete-vpc-net-id")) {
-          request.add_deleted_vpc_network_ids(id);
-        }
-        request.set_strict_remove(c.flags.Bool("strict-remove"));
-        return Sent(c, c.On<S>().Send<S::UpdateNetworks>(request), "UpdateNetworks");
-      },
-      .long_help = Long("Updates multiple vpc using the data specified in the request."),
-      .default_format = "text"};
+  return {.use = std::string("update-networks") + kArg,
+          .short_help = "Update announced VPC network prefixes in the routingInstance.",
+          .ref = Spec(),
+          .async = true,
+          .flags = {{"add-vpc-net", FlagKind::kStringArray,
+                     std::string("Lists information about the VPC networks that are added to the "
+                                 "routing instance.\n") +
+                         kNetHelp},
+                    {"update-vpc-net", FlagKind::kStringArray,
+                     std::string("List of VPC network information that is updated in the routing "
+                                 "instance.\n") +
+                         kNetHelp},
+                    {"delete-vpc-net-id", FlagKind::kStrings,
+                     "List of VPC ids to remove from the routing instance."},
+                    {"strict-remove", FlagKind::kBool,
+                     "Specifies whether to check for vpc in routing instance."}},
+          .check =
+              [convert](const kit::Flags& f) {
+                auto ok = convert(f);
+                return ok.ok() ? errs::Error() : ok.error();
+              },
+          .run = [convert](Call& c) -> Out {
+            auto networks = convert(c.flags);
+            if (!networks.ok()) return networks.error();
+            if (errs::Error err = SdkError(c)) return err;
+            v1::UpdateNetworksRequest request;
+            request.set_routing_instance_id(c.id());
+            for (const Network& n : networks->added) *request.add_added_vpc_networks() = Flat(n);
+            for (const Network& n : networks->updated)
+              *request.add_updated_vpc_networks() = Flat(n);
+            for (const std::string& id : c.flags.Strings("delete-vpc-net-id")) {
+              request.add_deleted_vpc_network_ids(id);
+            }
+            request.set_strict_remove(c.flags.Bool("strict-remove"));
+            return Sent(c, c.On<S>().Send<S::UpdateNetworks>(request), "UpdateNetworks");
+          },
+          .long_help = Long("Updates multiple vpc using the data specified in the request."),
+          .default_format = "text"};
 }
 
 }  // namespace tq::commands::cloudrouter

@@ -47,7 +47,9 @@ bool Flags::HasAsyncRow() const {
   auto it = slots_.find(std::string_view(kAsyncFlag));
   return it != slots_.end() && it->second.kind == FlagKind::kAsync;
 }
-bool Flags::Async() const { return HasAsyncRow() && slots_.find(std::string_view(kAsyncFlag))->second.b; }
+bool Flags::Async() const {
+  return HasAsyncRow() && slots_.find(std::string_view(kAsyncFlag))->second.b;
+}
 const std::map<std::string, std::string>& Flags::Map(std::string_view name) const {
   return Find(name, FlagKind::kMap).map;
 }
@@ -123,8 +125,8 @@ void Flags::Bind(cli::FlagSet& fs, const std::vector<FlagRow>& rows,
         reqbuild::legacyflags::EnumVar(
             fs,
             reqbuild::legacyflags::EnumTarget(
-                reqbuild::legacyflags::FindEnumOrDie(row.enum_type),
-                [target] { return target->e; }, [target](int n) { target->e = n; }),
+                reqbuild::legacyflags::FindEnumOrDie(row.enum_type), [target] { return target->e; },
+                [target](int n) { target->e = n; }),
             row.name, row.def.empty() ? 0 : std::stoi(row.def), row.help);
         flag = fs.Lookup(row.name);
         break;
@@ -174,8 +176,7 @@ errs::Result<framework::Value> Call::Wait(sdk::operation::Operation& op) const {
 }
 
 errs::Result<framework::Value> ReadSinglePage(Run& run, const sdk::Connector& connector,
-                                              const std::string& method,
-                                              pb::MessageLite* request,
+                                              const std::string& method, pb::MessageLite* request,
                                               const std::string& item_type, int64_t limit) {
   if (limit < 0) return framework::Value(MessageListResult(item_type, {}));
   std::unique_ptr<pb::Message> dynamic = schema::ToDynamic(*request);
@@ -211,10 +212,9 @@ class VerbRunner final : public framework::BindRunner {
     }
     const bool placed = std::any_of(verb_.flags.begin(), verb_.flags.end(),
                                     [](const FlagRow& r) { return r.kind == FlagKind::kAsync; });
-    if (verb_.async && !placed && !verb_.async_last) syncer_.BindFlags(fs);
+    if (verb_.async && !placed) syncer_.BindFlags(fs);
     if (verb_.limit) fs.Int64VarP(&limit_, "limit", "", kDefaultListLimit, verb_.list.limit_help);
     flags_.Bind(fs, verb_.flags, deps);
-    if (verb_.async && !placed && verb_.async_last) syncer_.BindFlags(fs);
     return framework::FlagsLoad();
   }
 

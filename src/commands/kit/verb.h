@@ -34,9 +34,9 @@
 #include "commands/kit/wait_operation.h"
 #include "framework/command.h"
 #include "framework/value.h"
+#include "lib/errors/result.h"
 #include "reqbuild/legacyflags/key_value_flag_set.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
-#include "lib/errors/result.h"
 #include "sdk/services/client.h"
 
 namespace tq::commands::kit {
@@ -60,8 +60,18 @@ enum class Positional { kAny, kNone, kAtMostOne, kAtLeastOne };
 // kDuration: a span ("30s", "1h"), absent until given. kStringArray: strings one per occurrence,
 // commas kept. kAsync: where the verb's --async goes among its rows (AsyncRow), when not first.
 enum class FlagKind {
-  kBool, kString, kInt64, kStrings, kMap, kValue, kComposite, kByteSize, kEnum, kDuration,
-  kStringArray, kAsync
+  kBool,
+  kString,
+  kInt64,
+  kStrings,
+  kMap,
+  kValue,
+  kComposite,
+  kByteSize,
+  kEnum,
+  kDuration,
+  kStringArray,
+  kAsync
 };
 
 // One flag of a verb. Defaults are text: "true" for a bool, "1" for an int64.
@@ -195,8 +205,14 @@ class Call {
  public:
   Call(Run& run, const Flags& flags, const std::vector<std::string>& args, const Verb& verb,
        const Arg& arg, std::vector<std::string> ids, bool async, int64_t limit)
-      : run(run), flags(flags), args(args), verb_(verb), arg_(arg), ids_(std::move(ids)),
-        async_(async), limit_(limit) {}
+      : run(run),
+        flags(flags),
+        args(args),
+        verb_(verb),
+        arg_(arg),
+        ids_(std::move(ids)),
+        async_(async),
+        limit_(limit) {}
 
   Run& run;
   const Flags& flags;
@@ -263,8 +279,6 @@ struct Verb {
   bool many = false;
   // --async.
   bool async = false;
-  // --async after the verb's own flags (help lists flags in binding order).
-  bool async_last = false;
   // --limit.
   bool limit = false;
   std::vector<FlagRow> flags = {};

@@ -92,7 +92,7 @@ TEST_F(VerbTest, FlagsBindInTheRowsOrder) {
   };
   Verb verb{.use = "set", .ref = Spec(), .async = true, .flags = {{"x", FlagKind::kString, "X."}}};
   EXPECT_EQ(names(verb), (std::vector<std::string>{"id", "name", "async", "x"}));
-  verb.async_last = true;
+  verb.flags.push_back(AsyncRow());
   verb.lead_flags = {{"update-mask", FlagKind::kStrings, "Mask."}};
   EXPECT_EQ(names(verb), (std::vector<std::string>{"update-mask", "id", "name", "x", "async"}));
 }
