@@ -92,7 +92,15 @@ TEST_F(SuggesterTest, DescriptionRules) {
   auto tickets = Suggest("cic.trunk_connection_ticket", "b1gfolder");
   ASSERT_TRUE(tickets.ok());
   EXPECT_EQ((*tickets)[0].description, "STATUS_APPROVED");
-  EXPECT_EQ(AllSuggesters().size(), 6u);
+  // Every set's, in file order: the later of two registrations under one key is the one kept.
+  std::vector<std::string> keys;
+  for (const SuggesterRef& ref : AllSuggesters()) keys.push_back(ref.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "cic.partner", "cic.point_of_presence", "cic.private_connection",
+                      "cic.public_connection", "cic.trunk_connection",
+                      "cic.trunk_connection_ticket", "cloudrouter.routing_instance",
+                      "cloudrouter.peering", "cloudrouter.routing_instance"}));
+  EXPECT_EQ(AllSuggesters().back().set, FindSet("cloudrouter", "v2"));
 }
 
 }  // namespace
