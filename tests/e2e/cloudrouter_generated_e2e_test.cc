@@ -121,6 +121,17 @@ TEST_F(CloudRouterGeneratedE2ETest, ListPeeringsTakesPageSize) {
   EXPECT_EQ(requests[0].routing_instance_id(), "ri1");
   EXPECT_EQ(requests[0].page_size(), 2);
 
+  // Without columns of its own the summary shows the generic id, name and description.
+  Script(kPeerings, Reply::OkText(R"pb(peerings { id: "pr1" name: "to-pc" description: "first" })pb"));
+  Outcome summary = Tq({"cloudrouter", "v2", "routing-instance", "list-peerings", "ri1"});
+  EXPECT_EQ(summary.code, 0) << summary.err;
+  EXPECT_EQ(summary.out,
+            "+-----+-------+-------------+\n"
+            "| ID  | NAME  | DESCRIPTION |\n"
+            "+-----+-------+-------------+\n"
+            "| pr1 | to-pc | first       |\n"
+            "+-----+-------+-------------+\n");
+
   // The page flag of list-peerings is not --limit; list's is.
   Outcome limit = Tq({"cloudrouter", "v2", "routing-instance", "list-peerings", "ri1", "--limit",
                       "2"});
