@@ -2,6 +2,8 @@
 // here, and so does a set whose field overrides the view layer refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/generated/runner.h"
 #include "commands/generated/set.h"
 #include "framework/registry.h"
@@ -99,7 +101,11 @@ TEST(CommandSetTest, EverySetMatchesTheSchema) {
 TEST(CommandSetTest, EveryEmbeddedSetIsFound) {
   std::vector<std::string> names;
   for (const EmbeddedSet& e : EmbeddedSets()) names.emplace_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"cic_v1", "cloudrouter_v1", "cloudrouter_v2"}));
+  // In file-name order: the later set's suggester wins a shared key.
+  for (const char* name : {"cic_v1", "cloudrouter_v1", "cloudrouter_v2"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   const CommandSet* v2 = FindSet("cloudrouter", "v2");
   ASSERT_NE(v2, nullptr);
   EXPECT_EQ(v2->spec().profile().extension_point(), "");
