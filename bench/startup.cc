@@ -65,10 +65,12 @@ int main(int argc, char** argv) {
   const double help = Measure("tq --help", {TQ_BIN, "--help"}, runs);
   const double compute_help = Measure("tq compute --help", {TQ_BIN, "compute", "--help"}, runs);
   const double cic_help = Measure("tq cic --help", {TQ_BIN, "cic", "--help"}, runs);
+  const double router_help =
+      Measure("tq cloudrouter --help", {TQ_BIN, "cloudrouter", "--help"}, runs);
   std::printf(
       "median over hello world: version %.1fx, --help %.1fx, compute --help %.1fx, cic --help "
-      "%.1fx\n",
-      version / hello, help / hello, compute_help / hello, cic_help / hello);
+      "%.1fx, cloudrouter --help %.1fx\n",
+      version / hello, help / hello, compute_help / hello, cic_help / hello, router_help / hello);
   Measure("every schema class linked, nothing done", {dir + "/bench_schema_all"}, runs);
   Measure("every schema class linked, one type built",
           {dir + "/bench_schema_all", "tarvon.rozuz.compute.v1.Instance"}, runs);

@@ -1,11 +1,68 @@
 #include "app/autoprompt_hook.h"
 
+#include <mutex>
+
 #include "autoprompt/entry.h"
 #include "autoprompt/history_mask.h"
 #include "autoprompt/public_container.h"
+#include "autoprompt/suggesters/resourceid.h"
+#include "commands/generated/set.h"
+#include "commands/generated/suggester.h"
 #include "interactive/shell_history.h"
 
 namespace tq::app {
+
+namespace {
+
+namespace gen = commands::generated;
+namespace sug = autoprompt::suggesters;
+
+// The lister of `key` in the embedded set `set_name` ("cic_v1").
+sug::ListFn GeneratedLister(std::string set_name, std::string key) {
+  return [set_name = std::move(set_name), key = std::move(key)](
+             const framework::Context& ctx, const sug::Deps& deps) -> sug::SuggestResult {
+    const size_t cut = set_name.rfind('_');
+    const gen::CommandSet* set =
+        gen::FindSet(std::string_view(set_name).substr(0, cut),
+                     std::string_view(set_name).substr(cut + 1));
+    int group = -1;
+    for (int g = 0; set != nullptr && g < set->spec().group_size(); ++g) {
+      if (set->spec().group(g).suggester().key() == key) group = g;
+    }
+    if (group < 0) return std::vector<sug::Item>{};
+    // The prompt's deadline and cancellation reach the call.
+    auto [call_ctx, cancel] = sdk::Context::Background().WithCancel();
+    auto done = ctx.OnDone(cancel);
+    auto items = gen::SuggestIds(*set, group, deps.sdk.get(), call_ctx, deps.folder_id);
+    if (!items.ok()) return items.error();
+    std::vector<sug::Item> out;
+    out.reserve(items->size());
+    for (gen::SuggestItem& i : *items) {
+      sug::Item item;
+      item.insert = std::move(i.insert);
+      item.display = std::move(i.display);
+      item.description = std::move(i.description);
+      item.kind = i.hint ? sug::ItemKind::kHint : sug::ItemKind::kValue;
+      out.push_back(std::move(item));
+    }
+    return out;
+  };
+}
+
+}  // namespace
+
+void RegisterGeneratedSuggesters() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const gen::EmbeddedSet& e : gen::EmbeddedSets()) {
+      if (e.name.rfind('_') == std::string_view::npos) continue;
+      for (std::string_view key : e.suggester_keys) {
+        sug::SharedRegistry().Register(std::string(key),
+                                       GeneratedLister(std::string(e.name), std::string(key)));
+      }
+    }
+  });
+}
 
 std::string ResolveAutoPromptMode(const config::GlobalParams& params) {
   return autoprompt::ResolveMode(&params, "");
@@ -17,6 +74,7 @@ AutoPromptOutcome RunAutoPrompt(Environment& env, config::GlobalParams& params,
   if (ResolveAutoPromptMode(params) == "off") {
     return AutoPromptOutcome{env.Args(), true, "mode=off", false, false, {}};
   }
+  RegisterGeneratedSuggesters();
   autoprompt::Environment penv;
   penv.fs = env.fs;
   penv.getenv = [&env](std::string_view name) { return env.Getenv(name); };

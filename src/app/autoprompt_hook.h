@@ -26,6 +26,12 @@ struct AutoPromptOutcome {
   lib::errors::Error error;
 };
 
+// Registers the live id listers of the generated command sets in the auto-prompt's
+// resource-id registry, once per process. Nothing is decoded here: a lister decodes its set
+// when a prompt first asks it for values. A later set's lister replaces an earlier one of the
+// same key.
+void RegisterGeneratedSuggesters();
+
 // Runs the composer when the mode and the terminal allow it (see autoprompt/entry.h).
 AutoPromptOutcome RunAutoPrompt(Environment& env, config::GlobalParams& params,
                                 deps::PublicDependencies& deps, framework::Command& root);

@@ -168,6 +168,13 @@ bool ShowsRequestFlags(const cmdspec::Verb& verb) {
            StartsWith(rpc, "Delete"));
 }
 
+bool SendsUpdateMask(const CommandSet& set, const pb::MethodDescriptor* method) {
+  if (set.spec().profile().update_mask() != "plain") return false;
+  const pb::FieldDescriptor* f = method->input_type()->FindFieldByName("update_mask");
+  return f != nullptr && !f->is_repeated() && f->message_type() != nullptr &&
+         f->message_type()->full_name() == "google.protobuf.FieldMask";
+}
+
 void GenericRunner::MakeRequest() {
   if (request_ != nullptr) return;
   method_ = VerbMethod(group(), verb());
@@ -191,6 +198,13 @@ lib::errors::Result<framework::FlagsLoad> GenericRunner::BindFlags(cli::FlagSet&
   }
   flags::BindOptions options;
   options.views = req_.views;
+  // --update-mask comes first, before the request-file flags.
+  if (SendsUpdateMask(*set_, method_)) {
+    recorded_ = std::make_unique<reqbuild::updatemask::FieldUpdateSet>();
+    masks_ = std::make_unique<reqbuild::updatemask::MaskFlagSet>(&flags, recorded_.get());
+    masks_->BindUpdateMaskFlag();
+    options.record = recorded_->Recorder();
+  }
   auto load = loader_.BindCommandFlags(&flags, req_, ShowsRequestFlags(verb()), options);
   if (!load.ok()) return load.error();
   if (verb().name_flag()) flags.StringVarP(&name_, "name", "", "", kNameUsage);
@@ -217,7 +231,9 @@ lib::errors::Result<framework::Value> GenericRunner::Run(const framework::Contex
 
   // 1. A template, or the request file over the flags' values.
   reqbuild::requestfile::LoadEnv load_env{&deps->Filesystem(), env->Stdin(), &deps->Stdout()};
-  auto handled = loader_.PrepareCommandRequest(req_, load_env, nullptr);
+  reqbuild::updatemask::RequestBodyMeta body;
+  auto handled =
+      loader_.PrepareCommandRequest(req_, load_env, masks_ != nullptr ? &body : nullptr);
   if (!handled.ok()) return handled.error();
   if (*handled) return framework::Value();
 
@@ -298,7 +314,15 @@ lib::errors::Result<framework::Value> GenericRunner::Run(const framework::Contex
     request_->GetReflection()->SetString(request_.get(), id_field, resolver.ID());
   }
 
-  // 7-8. The call, by the kind of the method.
+  // 7. The update mask, from --update-mask, the request file or the flags given.
+  if (masks_ != nullptr) {
+    auto paths = masks_->GenerateUpdateMask({request_.get(), req_.view, req_.views}, body);
+    reqbuild::updatemask::StoreUpdateMask(request_.get(),
+                                          paths.ok() ? *paths : std::vector<std::string>{});
+    if (!paths.ok()) return Errorf("generating update mask: %w", paths.error());
+  }
+
+  // 8-9. The call, by the kind of the method.
   const std::string full_name = method_->full_name();
   const std::string path = sdk::MethodPath(full_name);
   const std::string calling = "calling " + method_->name() + ": %w";

@@ -14,6 +14,8 @@
 #include "commands/generated/set.h"
 #include "framework/command.h"
 #include "reqbuild/requestfile/loader.h"
+#include "reqbuild/updatemask/field_update_set.h"
+#include "reqbuild/updatemask/mask_flag_set.h"
 
 namespace tq::commands::generated {
 
@@ -31,6 +33,9 @@ MethodKind KindOf(const google::protobuf::MethodDescriptor* method);
 const google::protobuf::FieldDescriptor* ListItems(const google::protobuf::MethodDescriptor* method);
 // Whether help shows the request-file and example flags of a verb.
 bool ShowsRequestFlags(const cmdspec::Verb& verb);
+// Whether a verb of the set sends a generated update mask: the request carries a
+// google.protobuf.FieldMask update_mask and the set's profile asks for the plain mask.
+bool SendsUpdateMask(const CommandSet& set, const google::protobuf::MethodDescriptor* method);
 
 class GenericRunner final : public framework::BindRunner {
  public:
@@ -63,6 +68,9 @@ class GenericRunner final : public framework::BindRunner {
   reqbuild::requestfile::RequestLoader loader_;
   std::string name_;
   bool async_ = false;
+  // Update verbs only: the paths structured flag values set, and --update-mask.
+  std::unique_ptr<reqbuild::updatemask::FieldUpdateSet> recorded_;
+  std::unique_ptr<reqbuild::updatemask::MaskFlagSet> masks_;
 };
 
 }  // namespace tq::commands::generated

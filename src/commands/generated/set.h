@@ -21,6 +21,9 @@ namespace tq::commands::generated {
 struct EmbeddedSet {
   std::string_view name;   // "cic_v1"
   std::string_view bytes;  // an encoded tq.cmdspec.CommandSet
+  // The keys of the set's suggesters in group order, read at build time: registering them
+  // decodes nothing.
+  std::span<const std::string_view> suggester_keys;
 };
 
 // Every set under sets/, in file-name order.

@@ -2,6 +2,8 @@
 // here, and so does a set whose field overrides the view layer refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/generated/runner.h"
 #include "commands/generated/set.h"
 #include "framework/registry.h"
@@ -26,6 +28,8 @@ std::vector<std::string> CheckSet(const CommandSet& set) {
   if (scope != "profile-folder" && scope != "request-folder") {
     faults.push_back("name scope " + scope);
   }
+  const std::string& mask = spec.profile().update_mask();
+  if (mask != "plain" && mask != "none") faults.push_back("update mask " + mask);
   for (const cmdspec::Group& group : spec.group()) {
     const pb::ServiceDescriptor* service = schema::Pool()->FindServiceByName(group.service());
     if (service == nullptr) {
@@ -63,6 +67,10 @@ std::vector<std::string> CheckSet(const CommandSet& set) {
       if (verb.name_flag() && verb.positional().empty()) {
         faults.push_back(where + ": --name without a positional id");
       }
+      // An update's own --name is the new name: a lookup flag would clash with it.
+      if (verb.name_flag() && SendsUpdateMask(set, method)) {
+        faults.push_back(where + ": --name on an update");
+      }
       if (KindOf(method) == MethodKind::kOperation &&
           schema::Pool()->FindMethodByName(method->full_name()) == nullptr) {
         faults.push_back(where + ": operation method not in pool");
@@ -80,7 +88,28 @@ TEST(CommandSetTest, EverySetMatchesTheSchema) {
     auto set = DecodeSet(e.bytes, e.name);
     ASSERT_TRUE(set.ok()) << set.error().Text();
     EXPECT_EQ(CheckSet(**set), std::vector<std::string>{}) << e.name;
+    // The keys read at build time are the table's.
+    std::vector<std::string> keys;
+    for (const cmdspec::Group& g : (*set)->spec().group()) {
+      if (g.has_suggester() && !g.suggester().key().empty()) keys.push_back(g.suggester().key());
+    }
+    EXPECT_EQ(std::vector<std::string>(e.suggester_keys.begin(), e.suggester_keys.end()), keys)
+        << e.name;
   }
+}
+
+TEST(CommandSetTest, EveryEmbeddedSetIsFound) {
+  std::vector<std::string> names;
+  for (const EmbeddedSet& e : EmbeddedSets()) names.emplace_back(e.name);
+  // In file-name order: the later set's suggester wins a shared key.
+  for (const char* name : {"cic_v1", "cloudrouter_v1", "cloudrouter_v2"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  const CommandSet* v2 = FindSet("cloudrouter", "v2");
+  ASSERT_NE(v2, nullptr);
+  EXPECT_EQ(v2->spec().profile().extension_point(), "");
+  EXPECT_EQ(FindSet("cloudrouter", "v1")->spec().profile().extension_point(), "RozuzRouter");
 }
 
 TEST(CommandSetTest, WrongNamesAreCaught) {
@@ -147,6 +176,44 @@ TEST(CommandSetTest, ListRequestsTakeTheProfilesPageSizeName) {
   EXPECT_EQ(id->name, "id");
   EXPECT_EQ(id->suggest, "cic.private_connection");
   EXPECT_TRUE(id->required);
+}
+
+// The flags that differ from the field names in the cloud-router sets.
+TEST(CommandSetTest, CloudRouterFlagNames) {
+  struct Case {
+    const char* version;
+    const char* request;
+    const char* field;
+    const char* flag;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"v2", "tarvon.rozuz.cloudrouter.v2.ListRoutingInstancePeeringsRequest", "page_size",
+            "page-size"},
+           {"v2", "tarvon.rozuz.cloudrouter.v2.ListRoutingInstancesRequest", "page_size", "limit"},
+           {"v2", "tarvon.rozuz.cloudrouter.v2.ListPeeringOperationsRequest", "page_size",
+            "limit"},
+           {"v2", "tarvon.rozuz.cloudrouter.v2.UpdatePeeringRequest", "peering_id", "id"},
+           {"v1", "tarvon.rozuz.cloudrouter.v1.ListDisabledRoutingInstancesRequest", "page_size",
+            "limit"},
+           {"v1", "tarvon.rozuz.cloudrouter.v1.RoutingInstanceZonalShiftRequest", "rozuz_ids",
+            "cloud-ids"},
+           {"v1", "tarvon.rozuz.cloudrouter.v1.GetRoutingInstanceByCicPrivateConnectionIdRequest",
+            "cic_private_connection_id", "cic-prc-id"},
+           {"v1", "tarvon.rozuz.cloudrouter.v1.MovePrefixRequest", "src_az_id", "src-zone"},
+       }) {
+    const view::Views& views = FindSet("cloudrouter", c.version)->views();
+    const view::FieldView* f = views.Of(schema::FindMessage(c.request)).FindProto(c.field);
+    ASSERT_NE(f, nullptr) << c.request;
+    EXPECT_EQ(f->name, c.flag) << c.request;
+  }
+  // The id of an update never enters a generated mask.
+  const view::FieldView* id =
+      FindSet("cloudrouter", "v2")
+          ->views()
+          .Of(schema::FindMessage("tarvon.rozuz.cloudrouter.v2.UpdateRoutingInstanceRequest"))
+          .FindProto("routing_instance_id");
+  ASSERT_NE(id, nullptr);
+  EXPECT_TRUE(id->no_update_mask);
 }
 
 }  // namespace

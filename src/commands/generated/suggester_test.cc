@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fakes/fakecloud/reply.h"
 #include "sdk/sdk_test_util.h"
 
@@ -92,7 +94,24 @@ TEST_F(SuggesterTest, DescriptionRules) {
   auto tickets = Suggest("cic.trunk_connection_ticket", "b1gfolder");
   ASSERT_TRUE(tickets.ok());
   EXPECT_EQ((*tickets)[0].description, "STATUS_APPROVED");
-  EXPECT_EQ(AllSuggesters().size(), 6u);
+  // Every set's, in file order: the later of two registrations under one key is the one kept.
+  std::vector<std::string> keys;
+  for (const SuggesterRef& ref : AllSuggesters()) {
+    if (ref.set == FindSet("cic", "v1") || ref.set->spec().service() == "cloudrouter") {
+      keys.push_back(ref.key);
+    }
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "cic.partner", "cic.point_of_presence", "cic.private_connection",
+                      "cic.public_connection", "cic.trunk_connection",
+                      "cic.trunk_connection_ticket", "cloudrouter.routing_instance",
+                      "cloudrouter.peering", "cloudrouter.routing_instance"}));
+  std::vector<SuggesterRef> refs = AllSuggesters();
+  auto last = std::find_if(refs.rbegin(), refs.rend(), [](const SuggesterRef& r) {
+    return r.key == "cloudrouter.routing_instance";
+  });
+  ASSERT_NE(last, refs.rend());
+  EXPECT_EQ(last->set, FindSet("cloudrouter", "v2"));
 }
 
 }  // namespace

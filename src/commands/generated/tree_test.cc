@@ -70,6 +70,50 @@ TEST(TreeTest, CicGroupsVerbsAndTexts) {
             pc->sub_commands[0]->bind_runner);
 }
 
+TEST(TreeTest, CloudRouterGroupsVerbsAndTexts) {
+  CommandPtr v1 = SetCommand(*FindSet("cloudrouter", "v1"));
+  EXPECT_EQ(v1->short_help, "Call commands using API version v1");
+  EXPECT_EQ(Verbs(v1->sub_commands), (std::vector<std::string>{"routing-instance", "zonal-shift"}));
+  const CommandPtr ri = v1->sub_commands[0];
+  EXPECT_EQ(ri->short_help, "A set of methods for managing RoutingInstance resources.");
+  EXPECT_EQ(Verbs(ri->sub_commands),
+            (std::vector<std::string>{"get", "get-by-vpc-network-id",
+                                      "get-by-cic-private-connection-id", "list",
+                                      "add-private-connection", "remove-private-connection",
+                                      "delete", "move", "list-operations", "move-prefix",
+                                      "update-prefix-mask"}));
+  EXPECT_EQ(ri->sub_commands[2]->use,
+            "get-by-cic-private-connection-id <CIC-PRIVATE-CONNECTION-ID>");
+  EXPECT_EQ(ri->sub_commands[3]->default_summary_columns.size(), 4u);
+  EXPECT_EQ(ri->sub_commands[10]->short_help, ri->sub_commands[5]->short_help);
+  EXPECT_EQ(ri->sub_commands[10]->long_help, ri->sub_commands[5]->long_help);
+  const CommandPtr zs = v1->sub_commands[1];
+  EXPECT_EQ(zs->short_help, "Manages zonal shift for routing instances.");
+  EXPECT_EQ(zs->sub_commands[0]->use, "disable-routing-instances <ZONE-ID>");
+  EXPECT_EQ(zs->sub_commands[2]->use, "list-disabled-routing-instances");
+  EXPECT_EQ(zs->sub_commands[2]->default_output_format, "summary");
+  EXPECT_EQ(zs->sub_commands[0]->default_output_format, "text");
+
+  CommandPtr v2 = SetCommand(*FindSet("cloudrouter", "v2"));
+  EXPECT_EQ(v2->short_help, "Call commands using API version v2");
+  EXPECT_EQ(Verbs(v2->sub_commands), (std::vector<std::string>{"peering", "routing-instance"}));
+  EXPECT_EQ(v2->sub_commands[0]->short_help, "A set of methods for managing peering resources.");
+  EXPECT_EQ(Verbs(v2->sub_commands[0]->sub_commands),
+            (std::vector<std::string>{"get", "list", "create", "update", "delete", "move",
+                                      "list-operations"}));
+  EXPECT_EQ(v2->sub_commands[0]->sub_commands[2]->use, "create <FOLDER-ID>");
+  const CommandPtr ri2 = v2->sub_commands[1];
+  EXPECT_EQ(ri2->short_help, "A set of methods for managing routing instance resources.");
+  EXPECT_EQ(Verbs(ri2->sub_commands),
+            (std::vector<std::string>{"get", "list", "list-peerings", "create", "update",
+                                      "delete", "move", "list-operations"}));
+  const CommandPtr peerings = ri2->sub_commands[2];
+  EXPECT_EQ(peerings->use, "list-peerings <ROUTING-INSTANCE-ID>");
+  EXPECT_EQ(peerings->default_output_format, "summary");
+  EXPECT_TRUE(peerings->default_summary_columns.empty());
+  EXPECT_EQ(ri2->sub_commands[4]->long_help, "Updates the specified routing instance.");
+}
+
 TEST(TreeTest, RequestFlagsShownOnlyOnChangingVerbs) {
   struct Case {
     const char* rpc;
