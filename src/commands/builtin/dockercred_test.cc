@@ -41,6 +41,10 @@ TEST(DockerCred, IsRegistry) {
 TEST(DockerCred, ReadAndAnswer) {
   std::istringstream in("  https://cr.rozuz.tarvon.example \n");
   EXPECT_EQ(*ReadTargetRegistry(in), "https://cr.rozuz.tarvon.example");
+  std::istringstream flood(std::string((1 << 20) + 1, 'x'));
+  auto endless = ReadTargetRegistry(flood);
+  ASSERT_FALSE(endless.ok());
+  EXPECT_EQ(endless.error().Text(), "read registry address: input is too large (over 1 MiB)");
 
   struct Case {
     std::string url, user, secret, want;
