@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   tarvon::rozuz::compute::v1::ListInstancesResponse page;
   for (const char* name : {"web1", "db1"}) {
     auto* instance = page.add_instances();
-    instance->set_id(std::string("fhm-") + name);
+    instance->set_id(std::string("in7-") + name);
     instance->set_name(name);
     instance->set_zone_id("zone-a");
   }
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
   std::ofstream(config / "config.yaml") << "current: bench\n"
                                            "profiles:\n"
                                            "  bench:\n"
-                                           "    token: y0_bench-oauth-token\n"
-                                           "    folder-id: b1gbench\n"
+                                           "    token: w0_bench-oauth-token\n"
+                                           "    folder-id: tf1bench\n"
                                            "    endpoint: "
                                         << fake.address() << "\n";
   // The metadata probe goes to a closed local port.

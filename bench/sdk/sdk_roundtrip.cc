@@ -34,7 +34,7 @@ class TokenCredentials final : public tq::sdk::SdkCredentials {
       const Context&, std::shared_ptr<const tq::sdk::EndpointsResolver>) override {
     return tq::sdk::Authorizer(
         [](const Context&, std::string_view, tq::sdk::Metadata* md) -> tq::lib::errors::Error {
-          tq::sdk::SetValue(md, "authorization", "Bearer t1.bench");
+          tq::sdk::SetValue(md, "authorization", "Bearer q5.bench");
           return {};
         });
   }

@@ -12,6 +12,7 @@
 #include "agent/run.h"
 #include "agent/schema.h"
 #include "agent/worker.h"
+#include "lib/fs/file_system.h"
 
 namespace tq::agent {
 namespace {
@@ -154,6 +155,14 @@ Result<Dispatched> Dispatch(const Env& env, const TreeBuilder& build, const Depe
   return Dispatched{outcome->data, outcome->meta};
 }
 
+// The request on standard input; one past the bound is refused rather than
+// held in memory.
+Result<std::string> ReadRequestBytes(std::istream& in) {
+  Result<std::string> bytes = lib::fs::ReadStream(in, "standard input");
+  if (!bytes.ok()) return NewProtocolError("INVALID_REQUEST", "", bytes.error().Text());
+  return bytes;
+}
+
 }  // namespace
 
 Result<Request> ReadRequest(std::string_view bytes) {
@@ -226,10 +235,12 @@ int Process(Env& env, const Runner& runner) {
   if (IsWorker(env)) return ServeWorker(env, runner);
   if (env.args.size() > 1) return runner(env);
 
-  std::string bytes((std::istreambuf_iterator<char>(*env.in)), std::istreambuf_iterator<char>());
+  Result<std::string> read = ReadRequestBytes(*env.in);
+  if (!read.ok()) return WriteFailure(*env.out, read.error(), {});
   if (env.in->bad()) {
     return WriteFailure(*env.out, lib::errors::New("read standard input: input error"), {});
   }
+  std::string bytes = std::move(*read);
   if (std::optional<Request> peek = PeekRequest(bytes); peek && peek->action == "run") {
     if (peek->timeout_ms && (*peek->timeout_ms < 1 || *peek->timeout_ms > kMaxTimeoutMs)) {
       return WriteFailure(
@@ -258,8 +269,9 @@ int Serve(const Env& env, const TreeBuilder& build, const DependencyOpener& open
                                          "additional arguments"),
                         {});
   }
-  std::string bytes((std::istreambuf_iterator<char>(*env.in)), std::istreambuf_iterator<char>());
-  auto request = ReadRequest(bytes);
+  Result<std::string> bytes = ReadRequestBytes(*env.in);
+  if (!bytes.ok()) return WriteFailure(out, bytes.error(), {});
+  auto request = ReadRequest(*bytes);
   if (!request.ok()) return WriteFailure(out, request.error(), {});
   if (Error err = Validate(*request)) return WriteFailure(out, err, {});
 

@@ -107,6 +107,9 @@ TEST(ServeTest, MalformedAndInvalidRequests) {
   Failure extra = FailureOf(ServeRequest(host, "{}", {"--agent", "x"}));
   EXPECT_EQ(extra.message, "--agent takes one JSON request on stdin and no additional arguments");
   EXPECT_TRUE(host.run_args.empty());
+  Failure endless = FailureOf(ServeRequest(host, std::string((64 << 20) + 1, ' ')));
+  EXPECT_EQ(endless.code, "INVALID_REQUEST");
+  EXPECT_EQ(endless.message, "read standard input: input is too large (over 64 MiB)");
 }
 
 TEST(ServeTest, TheFailureDocument) {
@@ -611,6 +614,14 @@ TEST(ProcessTest, Routing) {
        1,
        R"({"version":1,"ok":false,"error":{"code":"INVALID_REQUEST","message":"expected a )"
        R"(single valid JSON document","next_action":"correct_input","retryable":false}})"
+       "\n"},
+      // Standard input is read up to a bound.
+      {{"--agent"},
+       std::string((64 << 20) + 1, ' '),
+       1,
+       R"({"version":1,"ok":false,"error":{"code":"INVALID_REQUEST","message":"read standard )"
+       R"x(input: input is too large (over 64 MiB)","next_action":"correct_input",)x"
+       R"("retryable":false}})"
        "\n"},
       // Read again by Serve after the peek.
       {{"--agent"},

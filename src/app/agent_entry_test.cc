@@ -26,8 +26,8 @@ constexpr char kList[] = "tarvon.rozuz.compute.v1.InstanceService.List";
 
 v1::Instance Web1() {
   v1::Instance i;
-  i.set_id("fhm1");
-  i.set_folder_id("b1gfolder");
+  i.set_id("in71");
+  i.set_folder_id("tf1folder");
   i.set_name("web1");
   i.set_status(v1::Instance::RUNNING);
   i.mutable_resources()->set_memory(int64_t{2} << 30);
@@ -43,8 +43,8 @@ class AgentEntryTest : public ::testing::Test {
         "current: demo\n"
         "profiles:\n"
         "  demo:\n"
-        "    token: y0_agent-oauth-token\n"
-        "    folder-id: b1gfolder\n"
+        "    token: w0_agent-oauth-token\n"
+        "    folder-id: tf1folder\n"
         "    endpoint: " +
         fake_.address() + "\n");
     t_.vars->vars["TQ_PLAIN_TEXT"] = "true";
@@ -106,8 +106,8 @@ TEST_F(AgentEntryTest, DescribeGivesTheInstanceReadContract) {
 
 TEST_F(AgentEntryTest, RunOfInstanceGet) {
   Script(kGet, fakes::Reply::Ok(Web1()));
-  const json want_data = {{"id", "fhm1"},
-                          {"folder_id", "b1gfolder"},
+  const json want_data = {{"id", "in71"},
+                          {"folder_id", "tf1folder"},
                           {"name", "web1"},
                           {"resources", {{"memory", "2147483648"}}},
                           {"status", "RUNNING"}};
@@ -117,7 +117,7 @@ TEST_F(AgentEntryTest, RunOfInstanceGet) {
     auto [code, doc] = Ask({{"version", 1},
                             {"action", "run"},
                             {"command", {"compute", "instance", "get"}},
-                            {"input", {{"instance_id", "fhm1"}}}});
+                            {"input", {{"instance_id", "in71"}}}});
     EXPECT_EQ(code, 0) << doc;
     EXPECT_EQ(doc.at("ok"), true) << doc;
     EXPECT_EQ(doc.at("data"), want_data) << doc;
@@ -130,14 +130,14 @@ TEST_F(AgentEntryTest, RunOfInstanceGet) {
   ASSERT_EQ(gets.size(), 1u);
   v1::GetInstanceRequest sent;
   ASSERT_TRUE(gets[0].RequestAs(&sent));
-  EXPECT_EQ(sent.instance_id(), "fhm1");
+  EXPECT_EQ(sent.instance_id(), "in71");
 
   // The command-line form runs the command's own runner: "--id X".
   {
     auto [code, doc] = Ask({{"version", 1},
                             {"action", "run"},
                             {"command", {"compute", "instance", "get"}},
-                            {"input", {{"flags", {{"id", "fhm1"}}}}}});
+                            {"input", {{"flags", {{"id", "in71"}}}}}});
     EXPECT_EQ(code, 0) << doc;
     EXPECT_EQ(doc.at("ok"), true) << doc;
     // The runner's result, written by the program's JSON encoder (64-bit integers as strings).
@@ -168,13 +168,13 @@ TEST_F(AgentEntryTest, RunOfInstanceListFillsTheProfileFolder) {
   EXPECT_EQ(code, 0) << doc;
   ASSERT_TRUE(doc.at("data").is_array()) << doc;
   ASSERT_EQ(doc.at("data").size(), 1u);
-  EXPECT_EQ(doc.at("data")[0].at("id"), "fhm1");
+  EXPECT_EQ(doc.at("data")[0].at("id"), "in71");
   EXPECT_EQ(doc.at("meta").at("next_page_token"), "p2");
   auto lists = fake_.Calls(fakes::FakeCloud::MethodPath(kList));
   ASSERT_EQ(lists.size(), 1u);
   v1::ListInstancesRequest sent;
   ASSERT_TRUE(lists[0].RequestAs(&sent));
-  EXPECT_EQ(sent.folder_id(), "b1gfolder");
+  EXPECT_EQ(sent.folder_id(), "tf1folder");
   EXPECT_EQ(sent.page_size(), 100);
 }
 

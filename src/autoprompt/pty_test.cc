@@ -96,12 +96,12 @@ TEST(PtyTest, TypedWordOffersTheCommandAndTabAppliesIt) {
   ASSERT_TRUE(s.WaitFor("--folder-id"));
   s.Send("\t");
   ASSERT_TRUE(s.WaitFor("Folder of the instance"));  // the flag is at the cursor
-  s.Send("b1g\r");
+  s.Send("tf1\r");
   EXPECT_EQ(s.Wait(), 0);
-  EXPECT_THAT(s.Output(), HasSubstr("ARGS:[compute][instance][get][--folder-id][b1g]"));
+  EXPECT_THAT(s.Output(), HasSubstr("ARGS:[compute][instance][get][--folder-id][tf1]"));
   EXPECT_THAT(s.Output(), HasSubstr("PROMPTED:yes"));
   // The composed line is echoed faint before it runs.
-  EXPECT_THAT(s.Output(), HasSubstr("\x1b[2mtq compute instance get --folder-id b1g\x1b[0m"));
+  EXPECT_THAT(s.Output(), HasSubstr("\x1b[2mtq compute instance get --folder-id tf1\x1b[0m"));
   // The terminal is given back: main screen, cursor shown.
   EXPECT_THAT(s.Output(), HasSubstr("\x1b[?1049l"));
 }

@@ -32,7 +32,7 @@ const RegionParams* FindRegion(std::string_view region);
 inline constexpr char kDefaultRegion[] = "ru";
 
 // The federation that profiles synthesised for well-known installations sign in with.
-inline constexpr char kDefaultFederationID[] = "bpfstaff0fed0rozuz01";
+inline constexpr char kDefaultFederationID[] = "fe9staff0fed0rozuz01";
 
 // What profile selection knows about a well-known installation of the platform.
 struct WellKnownInstallation {

@@ -29,15 +29,15 @@ TEST(CredentialChainTest, Steps) {
   const Case cases[] = {
       {"iam token beats several credentials",
        [](config::V2Profile& p) {
-         p.iam_token = "t1.a";
-         p.oauth_token = "y0_b";
+         p.iam_token = "q5.a";
+         p.oauth_token = "w0_b";
          p.federation_id = "f";
        },
        {},
        "*credentials.IAMTokenCredentials"},
       {"several credentials",
        [](config::V2Profile& p) {
-         p.oauth_token = "y0_b";
+         p.oauth_token = "w0_b";
          p.federation_id = "f";
        },
        {},
@@ -45,7 +45,7 @@ TEST(CredentialChainTest, Steps) {
        "more than one credential specified\nonly one of 'token', 'federation-id' should be "
        "specified"},
       {"oauth token",
-       [](config::V2Profile& p) { p.oauth_token = "y0_b"; },
+       [](config::V2Profile& p) { p.oauth_token = "w0_b"; },
        {},
        "credentials.exchangeableCredentialsFunc"},
       {"both switches",

@@ -26,11 +26,11 @@ TEST(PropagateTest, FillsEmptyScopeIds) {
   };
   const Case cases[] = {
       {"folder from the profile", "tarvon.rozuz.compute.v1.ListInstancesRequest", "folder_id", "",
-       "b1gprof", "b1gimds", "b1gprof", 0},
+       "tf1prof", "tf1imds", "tf1prof", 0},
       {"folder from the look-up", "tarvon.rozuz.compute.v1.ListInstancesRequest", "folder_id", "",
-       "", "b1gimds", "b1gimds", 1},
+       "", "tf1imds", "tf1imds", 1},
       {"own folder kept", "tarvon.rozuz.compute.v1.ListInstancesRequest", "folder_id", "mine", "",
-       "b1gimds", "mine", 0},
+       "tf1imds", "mine", 0},
       {"cloud stays empty", "tarvon.rozuz.resourcemanager.v1.ListFoldersRequest", "rozuz_id", "",
        "", "", "", 1},
   };

@@ -25,7 +25,7 @@ namespace {
 
 constexpr char kListFolders[] = "tarvon.rozuz.resourcemanager.v1.FolderService.List";
 // An IAM token of the platform's shape: the trace log must never show it.
-constexpr char kShapedToken[] = "t1.9euelZqKx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
+constexpr char kShapedToken[] = "q5.4qTnWm8Kx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
 
 std::string Indent(const std::string& text, const std::string& pad) {
   std::string out;
@@ -80,7 +80,7 @@ class ContainerTest : public ::testing::Test {
     cloud_.SetEndpoint("resource-manager", "");
     cloud_.SetEndpoint("iam", "");
     tarvon::rozuz::resourcemanager::v1::ListFoldersResponse folders;
-    folders.add_folders()->set_id("b1gfolder");
+    folders.add_folders()->set_id("tf1folder");
     ASSERT_TRUE(
         cloud_.Script(fakes::FakeCloud::MethodPath(kListFolders), fakes::Reply::Ok(folders)));
     vars_["TQ_METADATA_ADDR"] = "127.0.0.1:1";
@@ -138,11 +138,11 @@ class ContainerTest : public ::testing::Test {
 };
 
 TEST_F(ContainerTest, ServiceAccountKeyProfileListsFolders) {
-  WriteConfig(KeyYaml() + "folder-id: b1gfolder\nendpoint: " + cloud_.address() + "\n");
+  WriteConfig(KeyYaml() + "folder-id: tf1folder\nendpoint: " + cloud_.address() + "\n");
   auto deps = NewDeps({"--plaintext", "resource-manager", "folder", "list"});
   ASSERT_FALSE(deps->InitError()) << deps->InitError().Text();
   ASSERT_FALSE(deps->PrepareCommand(deps->Context()));
-  EXPECT_EQ(deps->ActiveProfile()->folder_id, "b1gfolder");
+  EXPECT_EQ(deps->ActiveProfile()->folder_id, "tf1folder");
 
   auto sdk = deps->SDK();
   ASSERT_TRUE(sdk.ok()) << sdk.error().Text();
@@ -157,7 +157,7 @@ TEST_F(ContainerTest, ServiceAccountKeyProfileListsFolders) {
   auto calls = cloud_.Calls(fakes::FakeCloud::MethodPath(kListFolders));
   ASSERT_EQ(calls.size(), 1u);
   const fakes::Call& call = calls.front();
-  EXPECT_EQ(call.Header("authorization"), "Bearer t1.fake-iam-token");
+  EXPECT_EQ(call.Header("authorization"), "Bearer q5.fake-iam-token");
   EXPECT_EQ(call.Header("x-client-trace-id"), deps->TraceID());
   EXPECT_EQ(call.Header("idempotency-key").size(), 36u);
   EXPECT_EQ(call.Header("x-request-id").size(), 36u);
@@ -172,9 +172,9 @@ TEST_F(ContainerTest, ServiceAccountKeyProfileListsFolders) {
 }
 
 TEST_F(ContainerTest, IamTokenFromEnvironmentWinsOverTheKey) {
-  WriteConfig(KeyYaml() + "token: y0_AAAAAAAAAAAAAAAAAAAAAAAAAAAA\nfolder-id: f\nendpoint: " +
+  WriteConfig(KeyYaml() + "token: w0_AAAAAAAAAAAAAAAAAAAAAAAAAAAA\nfolder-id: f\nendpoint: " +
               cloud_.address() + "\n");
-  vars_["TQ_IAM_TOKEN"] = "t1.env-token";
+  vars_["TQ_IAM_TOKEN"] = "q5.env-token";
   auto deps = NewDeps({"--plaintext", "resource-manager", "folder", "list"});
   auto sdk = deps->SDK();
   ASSERT_TRUE(sdk.ok()) << sdk.error().Text();
@@ -187,11 +187,11 @@ TEST_F(ContainerTest, IamTokenFromEnvironmentWinsOverTheKey) {
   EXPECT_TRUE(cloud_.Calls(fakes::FakeCloud::kIamCreate).empty());
   auto calls = cloud_.Calls(fakes::FakeCloud::MethodPath(kListFolders));
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls.front().Header("authorization"), "Bearer t1.env-token");
+  EXPECT_EQ(calls.front().Header("authorization"), "Bearer q5.env-token");
 }
 
 TEST_F(ContainerTest, FailedBuildIsRememberedAndNotRetried) {
-  WriteConfig("token: t1.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
+  WriteConfig("token: q5.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
   ASSERT_TRUE(cloud_.Script(fakes::FakeCloud::kEndpointList,
                             fakes::Reply::Error(grpc::StatusCode::UNAVAILABLE, "down")));
   auto deps = NewDeps({"--plaintext", "--retry", "0", "resource-manager", "folder", "list"});
@@ -208,7 +208,7 @@ TEST_F(ContainerTest, FailedBuildIsRememberedAndNotRetried) {
 }
 
 TEST_F(ContainerTest, RegionWithoutEndpoint) {
-  WriteConfig("token: t1.x\nfolder-id: f\n");
+  WriteConfig("token: q5.x\nfolder-id: f\n");
   auto deps = NewDeps({"--region", "xx", "resource-manager", "folder", "list"});
   auto sdk = deps->SDK();
   ASSERT_FALSE(sdk.ok());
@@ -232,16 +232,16 @@ TEST_F(ContainerTest, BrokenConfigurationIsKeptAsTheInitialisationError) {
 }
 
 TEST_F(ContainerTest, FolderFromMetadataService) {
-  FakeImds imds({{"folder-id", {200, "b1gmeta\n"}}, {"rozuz-id", {200, "b1gcloud"}}});
+  FakeImds imds({{"folder-id", {200, "tf1meta\n"}}, {"rozuz-id", {200, "tf1cloud"}}});
   vars_["TQ_METADATA_ADDR"] = imds.address();
-  WriteConfig("token: t1.x\n");
+  WriteConfig("token: q5.x\n");
   auto deps = NewDeps({"resource-manager", "folder", "list"});
   ASSERT_FALSE(deps->PrepareCommand(deps->Context()));
-  EXPECT_EQ(deps->ActiveProfile()->folder_id, "b1gmeta");
+  EXPECT_EQ(deps->ActiveProfile()->folder_id, "tf1meta");
   ASSERT_FALSE(deps->PrepareCommand(deps->Context()));
   auto cloud = deps->ResolveRozuzID(deps->CallContext());
   ASSERT_TRUE(cloud.ok());
-  EXPECT_EQ(*cloud, "b1gcloud");
+  EXPECT_EQ(*cloud, "tf1cloud");
   EXPECT_EQ(imds.requests(), 2);
   EXPECT_EQ(err_.str(), "");
 }
@@ -249,7 +249,7 @@ TEST_F(ContainerTest, FolderFromMetadataService) {
 TEST_F(ContainerTest, FolderLookupWarnsOnceWhenTheServiceFails) {
   FakeImds imds({{"folder-id", {500, "boom"}}});
   vars_["TQ_METADATA_ADDR"] = imds.address();
-  WriteConfig("token: t1.x\n");
+  WriteConfig("token: q5.x\n");
   auto deps = NewDeps({"resource-manager", "folder", "list"});
   ASSERT_FALSE(deps->PrepareCommand(deps->Context()));
   EXPECT_EQ(deps->ActiveProfile()->folder_id, "");
@@ -263,7 +263,7 @@ TEST_F(ContainerTest, FolderLookupWarnsOnceWhenTheServiceFails) {
 }
 
 TEST_F(ContainerTest, TraceLogIsPrivateAndMasksMirroredCredentials) {
-  WriteConfig("token: t1.x\nfolder-id: f\n");
+  WriteConfig("token: q5.x\nfolder-id: f\n");
   auto deps = NewDeps({"iam", "create-token"});
   ASSERT_FALSE(deps->InitError()) << deps->InitError().Text();
   const std::string path = deps->LogFilePath();
@@ -291,7 +291,7 @@ TEST_F(ContainerTest, TraceLogIsPrivateAndMasksMirroredCredentials) {
   auto text = fs.ReadFile(path);
   ASSERT_TRUE(text.ok());
   EXPECT_EQ(text->find(kShapedToken), std::string::npos) << *text;
-  EXPECT_NE(text->find("out> iam_token: t1."), std::string::npos) << *text;
+  EXPECT_NE(text->find("out> iam_token: q5."), std::string::npos) << *text;
   EXPECT_NE(text->find("out> second"), std::string::npos) << *text;
   EXPECT_NE(text->find("err> oops\n"), std::string::npos) << *text;
   EXPECT_NE(text->find("Active profile resolved"), std::string::npos) << *text;
@@ -323,7 +323,7 @@ TEST_F(ContainerTest, OAuthWarningOncePerContainer) {
     SCOPED_TRACE(c.suppress);
     err_.str("");
     vars_["TQ_SUPPRESS_DEPRECATION_WARNINGS"] = c.suppress;
-    WriteConfig("token: y0_AAAAAAAAAAAAAAAAAAAAAAAAAAAA\nfolder-id: f\nendpoint: " +
+    WriteConfig("token: w0_AAAAAAAAAAAAAAAAAAAAAAAAAAAA\nfolder-id: f\nendpoint: " +
                 cloud_.address() + "\n");
     auto deps = NewDeps({"--plaintext", "resource-manager", "folder", "list"});
     ASSERT_FALSE(ListFolders(*deps)) << err_.str();
@@ -336,7 +336,7 @@ TEST_F(ContainerTest, OAuthWarningOncePerContainer) {
 }
 
 TEST_F(ContainerTest, FailedRebuildKeepsTheSdk) {
-  WriteConfig("token: t1.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
+  WriteConfig("token: q5.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
   auto deps = NewDeps({"--plaintext", "--retry", "0", "resource-manager", "folder", "list"});
   ASSERT_FALSE(ListFolders(*deps));
   ASSERT_TRUE(cloud_.Script(fakes::FakeCloud::kEndpointList,
@@ -349,10 +349,10 @@ TEST_F(ContainerTest, FailedRebuildKeepsTheSdk) {
 
 TEST_F(ContainerTest, SdkForANewProfileIgnoresTheRunsCredentialFlags) {
   WriteConfig("folder-id: f\n");
-  auto deps = NewDeps({"--plaintext", "--token", "t1.flag", "init"});
+  auto deps = NewDeps({"--plaintext", "--token", "q5.flag", "init"});
   lib::fs::RealFileSystem fs;
   ASSERT_FALSE(fs.WriteFile(ConfigPath(),
-                            "current: p\nprofiles:\n  p: {}\n  q:\n    token: t1.q\n"
+                            "current: p\nprofiles:\n  p: {}\n  q:\n    token: q5.q\n"
                             "    endpoint: " +
                                 cloud_.address() + "\n",
                             0600));
@@ -370,8 +370,8 @@ TEST_F(ContainerTest, SdkForANewProfileIgnoresTheRunsCredentialFlags) {
   auto exchanges = cloud_.Calls(fakes::FakeCloud::kIamCreate);
   ASSERT_EQ(exchanges.size(), 1u);
   ASSERT_FALSE(exchanges.front().request_bytes.empty());
-  EXPECT_NE(exchanges.front().request_bytes.front().find("t1.q"), std::string::npos);
-  EXPECT_EQ(exchanges.front().request_bytes.front().find("t1.flag"), std::string::npos);
+  EXPECT_NE(exchanges.front().request_bytes.front().find("q5.q"), std::string::npos);
+  EXPECT_EQ(exchanges.front().request_bytes.front().find("q5.flag"), std::string::npos);
   auto missing = deps->SDKForProfile("nope");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().Text().rfind("resolve initialized profile: ", 0), 0u)
@@ -402,7 +402,7 @@ TEST_F(ContainerTest, ProfileAnswers) {
   EXPECT_EQ(deps->ActiveProfileName(), "p");
   EXPECT_EQ(deps->TokenStorePath(), home_ / ".config/tarvon-rozuz/credentials/p");
   EXPECT_TRUE(deps->IsFederationIAM());
-  auto other = NewDeps({"--profile", "q", "--token", "t1.x", "version"});
+  auto other = NewDeps({"--profile", "q", "--token", "q5.x", "version"});
   EXPECT_EQ(other->ActiveProfileName(), "q");
   // Without an SDK the shutdown closes the log only.
   EXPECT_FALSE(deps->Shutdown(deps->Context()));
@@ -416,7 +416,7 @@ namespace tq::deps {
 namespace {
 
 TEST_F(ContainerTest, InitServicesListTheDiscoveredEndpoints) {
-  WriteConfig("token: t1.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
+  WriteConfig("token: q5.x\nfolder-id: f\nendpoint: " + cloud_.address() + "\n");
   auto deps = NewDeps({"--plaintext", "init"});
   auto services = NewInitServices(deps.get());
   ASSERT_TRUE(services.ok()) << services.error().Text();

@@ -41,11 +41,11 @@ TEST(PrefixWriterTest, MarksEachLineOnce) {
 TEST(PrefixWriterTest, RedactsCredentialsSplitOverWrites) {
   auto file = std::make_shared<FakeFile>();
   PrefixWriter w("err> ", file);
-  const std::string token = "t1.9euelZqKx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
+  const std::string token = "q5.4qTnWm8Kx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
   ASSERT_FALSE(w.Write("token " + token.substr(0, 20)));
   ASSERT_FALSE(w.Write(token.substr(20) + "\n"));
   EXPECT_EQ(file->text.find(token.substr(20)), std::string::npos) << file->text;
-  EXPECT_EQ(file->text.rfind("err> token t1.", 0), 0u) << file->text;
+  EXPECT_EQ(file->text.rfind("err> token q5.", 0), 0u) << file->text;
 }
 
 TEST(MirrorStreamTest, FileFirstThenTerminal) {

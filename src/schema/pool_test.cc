@@ -44,7 +44,7 @@ TEST(SchemaPool, UnpacksAnyOfTypeNoCodeNames) {
   ASSERT_NE(instance, nullptr);
   const pb::FieldDescriptor* id = instance->GetDescriptor()->FindFieldByName("id");
   ASSERT_NE(id, nullptr);
-  instance->GetReflection()->SetString(instance.get(), id, "fhm123");
+  instance->GetReflection()->SetString(instance.get(), id, "in7123");
 
   tarvon::rozuz::operation::Operation op;  // LITE class
   op.set_id("op1");
@@ -58,7 +58,7 @@ TEST(SchemaPool, UnpacksAnyOfTypeNoCodeNames) {
       UnpackAny(op.response().type_url(), op.response().value());
   ASSERT_NE(unpacked, nullptr);
   EXPECT_EQ(unpacked->GetDescriptor()->full_name(), "tarvon.rozuz.compute.v1.Instance");
-  EXPECT_EQ(unpacked->GetReflection()->GetString(*unpacked, id), "fhm123");
+  EXPECT_EQ(unpacked->GetReflection()->GetString(*unpacked, id), "in7123");
 
   tarvon::rozuz::operation::Operation back;
   ASSERT_TRUE(FromDynamic(*dyn, &back));
@@ -94,12 +94,12 @@ TEST(SchemaPool, EnumNameFallsBackToNumber) {
 
 TEST(SchemaPool, TypedLiteAndDynamicAgree) {
   tarvon::rozuz::resourcemanager::v1::ListFoldersRequest req;
-  req.set_rozuz_id("b1g");
+  req.set_rozuz_id("tf1");
   req.set_page_size(10);
   std::unique_ptr<pb::Message> dyn = ToDynamic(req);
   ASSERT_NE(dyn, nullptr);
   const pb::Reflection* r = dyn->GetReflection();
-  EXPECT_EQ(r->GetString(*dyn, dyn->GetDescriptor()->FindFieldByName("rozuz_id")), "b1g");
+  EXPECT_EQ(r->GetString(*dyn, dyn->GetDescriptor()->FindFieldByName("rozuz_id")), "tf1");
   EXPECT_EQ(r->GetInt64(*dyn, dyn->GetDescriptor()->FindFieldByName("page_size")), 10);
 }
 

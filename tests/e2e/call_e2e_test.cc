@@ -33,14 +33,14 @@ class CallE2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: e2e\n"
                                           "profiles:\n"
                                           "  e2e:\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
 
   std::vector<std::string> Env() const {
     return {"HOME=" + home_.path(), "PATH=/usr/bin:/bin", "TQ_METADATA_ADDR=127.0.0.1:1",
-            "TQ_IAM_TOKEN=t1.e2e-iam-token", "TQ_TEST_X_CLIENT_TRACE_ID=trace-e2e"};
+            "TQ_IAM_TOKEN=q5.e2e-iam-token", "TQ_TEST_X_CLIENT_TRACE_ID=trace-e2e"};
   }
 
   Outcome Tq(std::vector<std::string> args) {
@@ -64,7 +64,7 @@ TEST_F(CallE2ETest, ServerErrorDetailsFollowTheError) {
   violation->set_description("must start with a letter");
   google::rpc::QuotaFailure quota;
   auto* quota_violation = quota.add_violations();
-  quota_violation->set_subject("folder b1gfolder");
+  quota_violation->set_subject("folder tf1folder");
   quota_violation->set_description("instance count");
   Script(kGet, Reply::Error(grpc::StatusCode::INVALID_ARGUMENT, "bad instance id",
                             {fakes::PackAny(bad_request), fakes::PackAny(quota)}));
@@ -88,15 +88,15 @@ TEST_F(CallE2ETest, ServerErrorDetailsFollowTheError) {
       "      description: must start with a letter\n"
       "- '@type': type.googleapis.com/google.rpc.QuotaFailure\n"
       "  violations:\n"
-      "    - subject: folder b1gfolder\n"
+      "    - subject: folder tf1folder\n"
       "      description: instance count\n"
       "If you are going to ask for help of cloud support, please send the following trace "
       "file: ";
   EXPECT_NE(got.err.find(details), std::string::npos) << got.err;
 
   // Without details nothing is added between the ids and the trace-log line.
-  Script(kGet, Reply::Error(grpc::StatusCode::NOT_FOUND, "Instance fhm9 not found"));
-  Outcome plain = Tq({"compute", "instance", "get", "--id", "fhm9"});
+  Script(kGet, Reply::Error(grpc::StatusCode::NOT_FOUND, "Instance in79 not found"));
+  Outcome plain = Tq({"compute", "instance", "get", "--id", "in79"});
   EXPECT_EQ(plain.code, 1);
   EXPECT_NE(plain.err.find("for investigation of issues in cloud support\nIf you are going to"),
             std::string::npos)
@@ -127,7 +127,7 @@ TEST_F(CallE2ETest, RefusedTimeoutNamesTheFlag) {
 // calls needs a handful of threads wherever it runs.
 TEST_F(CallE2ETest, AListCallStartsAFewThreads) {
   tarvon::rozuz::compute::v1::ListInstancesResponse page;
-  page.add_instances()->set_id("fhm1");
+  page.add_instances()->set_id("in71");
   Script(kList, Reply::Ok(page));
   auto counted = CountThreadsStarted({TQ_BIN, "--plaintext", "compute", "instance", "list"}, Env());
   if (!counted) GTEST_SKIP() << "ptrace is not permitted here";

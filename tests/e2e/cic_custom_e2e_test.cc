@@ -42,8 +42,8 @@ class CicCustomE2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: demo\n"
                                           "profiles:\n"
                                           "  demo:\n"
-                                          "    token: y0_e2e-oauth-token\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    token: w0_e2e-oauth-token\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
@@ -164,7 +164,7 @@ TEST_F(CicCustomE2ETest, CreateSendsTheFlagsAndPrintsTheConnection) {
   auto requests = Requests<cic::CreatePrivateConnectionRequest>(Pc("Create"));
   ASSERT_EQ(requests.size(), 1u);
   const auto& q = requests[0];
-  EXPECT_EQ(q.folder_id(), "b1gfolder");
+  EXPECT_EQ(q.folder_id(), "tf1folder");
   EXPECT_EQ(q.name(), "edge-n");
   EXPECT_EQ(q.trunk_connection_id(), "cf3tr1");
   // Always present, 0 when not given.
@@ -402,7 +402,7 @@ TEST_F(CicCustomE2ETest, ANameIsLookedUpWhenTheIdIsUnknown) {
   EXPECT_EQ(r.code, 0) << r.err;
   auto lists = Requests<cic::ListTrunkConnectionsRequest>(Tc("List"));
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(lists[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(lists[0].folder_id(), "tf1folder");
   auto requests = Requests<cic::UpdateTrunkConnectionRequest>(Tc("Update"));
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].trunk_connection_id(), "cf3tr9");

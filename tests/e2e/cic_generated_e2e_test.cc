@@ -47,8 +47,8 @@ class CicGeneratedE2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: demo\n"
                                           "profiles:\n"
                                           "  demo:\n"
-                                          "    token: y0_e2e-oauth-token\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    token: w0_e2e-oauth-token\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
@@ -83,7 +83,7 @@ TEST_F(CicGeneratedE2ETest, ListPrintsTheSummaryColumnsOfEveryPage) {
   Script(kList, Reply::OkText(std::string(kTwoConnections) + "next_page_token: \"p2\""));
   Script(kList, Reply::OkText(
                     R"pb(private_connections { id: "cf3pc3" name: "edge-c" trunk_connection_id: "cf3tr2" })pb"));
-  Outcome r = Tq({"cic", "private-connection", "list", "b1gother"});
+  Outcome r = Tq({"cic", "private-connection", "list", "tf1other"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, kOAuthWarning);
   EXPECT_EQ(r.out,
@@ -96,7 +96,7 @@ TEST_F(CicGeneratedE2ETest, ListPrintsTheSummaryColumnsOfEveryPage) {
             "+--------+--------+---------------------+\n");
   auto requests = Requests<cic::ListPrivateConnectionsRequest>(kList);
   ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].folder_id(), "b1gother");
+  EXPECT_EQ(requests[0].folder_id(), "tf1other");
   EXPECT_EQ(requests[0].page_size(), 1000);
   EXPECT_EQ(requests[1].page_token(), "p2");
 }
@@ -116,7 +116,7 @@ TEST_F(CicGeneratedE2ETest, LimitTakesOnePageAndPrintsTheNextToken) {
   auto requests = Requests<cic::ListPrivateConnectionsRequest>(kList);
   ASSERT_EQ(requests.size(), 1u);
   // The folder comes from the profile; the page asks for what is wanted.
-  EXPECT_EQ(requests[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(requests[0].folder_id(), "tf1folder");
   EXPECT_EQ(requests[0].page_size(), 2);
 }
 
@@ -130,7 +130,7 @@ TEST_F(CicGeneratedE2ETest, InputConflictsFailBeforeAnyCall) {
        "argument and flag id are mutually exclusive"},
       {{"cic", "v1", "private-connection", "get", "cf3pc1", "--name", "edge-a"},
        "--name and id are mutually exclusive"},
-      {{"cic", "private-connection", "list", "b1gother", "--folder-id", "b1gfolder"},
+      {{"cic", "private-connection", "list", "tf1other", "--folder-id", "tf1folder"},
        "argument and flag folder-id are mutually exclusive"},
       {{"cic", "trunk-connection-ticket", "get", "t1", "--ticket-id", "t2"},
        "argument and flag ticket-id are mutually exclusive"},
@@ -159,7 +159,7 @@ TEST_F(CicGeneratedE2ETest, AsyncDeletePrintsTheOperationMetadata) {
   fakes::OperationPlan plan;
   plan.operation.set_id("op-del1");
   plan.operation.set_description("Delete private connection");
-  plan.operation.set_created_by("aje-user");
+  plan.operation.set_created_by("sv5-user");
   plan.operation.mutable_created_at()->set_seconds(1709622489);
   cic::DeletePrivateConnectionMetadata md;
   md.set_private_connection_id("cf3pc1");
@@ -173,7 +173,7 @@ TEST_F(CicGeneratedE2ETest, AsyncDeletePrintsTheOperationMetadata) {
             "  \"id\": \"op-del1\",\n"
             "  \"description\": \"Delete private connection\",\n"
             "  \"created_at\": \"2024-03-05T07:08:09Z\",\n"
-            "  \"created_by\": \"aje-user\",\n"
+            "  \"created_by\": \"sv5-user\",\n"
             "  \"metadata\": {\n"
             "    \"private_connection_id\": \"cf3pc1\"\n"
             "  }\n"
@@ -212,7 +212,7 @@ TEST_F(CicGeneratedE2ETest, NameResolvesInTheProfileFolder) {
             "capacity: CAPACITY_10_GBPS\n");
   auto lists = Requests<cic::ListTrunkConnectionsRequest>(kTrunkList);
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(lists[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(lists[0].folder_id(), "tf1folder");
   EXPECT_EQ(lists[0].filter(), "name = \"pop \\\"west\\\"\"");
   EXPECT_EQ(lists[0].page_size(), 100);
   auto gets = Requests<cic::GetTrunkConnectionRequest>("tarvon.rozuz.cic.v1.TrunkConnectionService.Get");
@@ -309,7 +309,7 @@ TEST_F(CicGeneratedE2ETest, JointPrintsAsAFieldOfTheConnection) {
 TEST_F(CicGeneratedE2ETest, NameThatMatchesNothingFails) {
   Script(kList, Reply::OkText(kTwoConnections));
   Outcome r = Tq({"cic", "private-connection", "move", "--name", "edge-z",
-                  "--destination-folder-id", "b1gnew"});
+                  "--destination-folder-id", "tf1new"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("resolving id by name: PrivateConnection with name \"edge-z\" not found"),
             std::string::npos)

@@ -70,8 +70,8 @@ class CicV0E2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: demo\n"
                                           "profiles:\n"
                                           "  demo:\n"
-                                          "    token: y0_e2e-oauth-token\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    token: w0_e2e-oauth-token\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
@@ -116,7 +116,7 @@ TEST_F(CicV0E2ETest, ListReadsOnePageOfLimitItemsAsATable) {
   EXPECT_EQ(r.out, kTable);
   auto sent = Requests<cic::ListPrivateConnectionsRequest>(M(kPc, "List"));
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(sent[0].folder_id(), "tf1folder");
   EXPECT_EQ(sent[0].page_size(), 5);
   EXPECT_TRUE(sent[0].page_token().empty());
 
@@ -212,7 +212,7 @@ TEST_F(CicV0E2ETest, CreateTakesTheNameFromTheArgumentOrTheFlag) {
   auto sent = Requests<cic::CreatePrivateConnectionRequest>(M(kPc, "Create"));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].name(), "edge-n");
-  EXPECT_EQ(sent[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(sent[0].folder_id(), "tf1folder");
   // The VLAN wrapper is sent even without --vlan-id.
   EXPECT_TRUE(sent[0].has_vlan_id());
   EXPECT_EQ(sent[0].vlan_id().value(), 0);

@@ -54,8 +54,8 @@ class RouterV0E2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: demo\n"
                                           "profiles:\n"
                                           "  demo:\n"
-                                          "    token: y0_e2e-oauth-token\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    token: w0_e2e-oauth-token\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
@@ -106,7 +106,7 @@ TEST_F(RouterV0E2ETest, ListPrintsOnePageAsATable) {
   auto sent = Requests<cr::ListRoutingInstancesRequest>(M("List"));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].page_size(), 5);
-  EXPECT_EQ(sent[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(sent[0].folder_id(), "tf1folder");
 }
 
 TEST_F(RouterV0E2ETest, UpsertPrefixesTakesOneNetworkWithItsZones) {

@@ -42,25 +42,25 @@ constexpr char kOAuthWarning[] =
 
 v1::Instance Web1() {
   v1::Instance i;
-  i.set_id("fhm1");
-  i.set_folder_id("b1gfolder");
+  i.set_id("in71");
+  i.set_folder_id("tf1folder");
   i.mutable_created_at()->set_seconds(1709622489);
   i.set_name("web1");
-  i.set_zone_id("ru-central1-a");
+  i.set_zone_id("tv-eastern1-a");
   i.mutable_resources()->set_memory(int64_t{2} << 30);
   i.mutable_resources()->set_cores(2);
   i.set_status(v1::Instance::RUNNING);
   auto* nic = i.add_network_interfaces();
   nic->mutable_primary_v4_address()->set_address("10.0.0.5");
-  nic->mutable_primary_v4_address()->mutable_one_to_one_nat()->set_address("51.250.1.2");
+  nic->mutable_primary_v4_address()->mutable_one_to_one_nat()->set_address("203.0.113.2");
   return i;
 }
 
 v1::Instance Db1() {
   v1::Instance i;
-  i.set_id("fhm2");
+  i.set_id("in72");
   i.set_name("db1");
-  i.set_zone_id("ru-central1-b");
+  i.set_zone_id("tv-eastern1-b");
   i.set_status(v1::Instance::STOPPED);
   i.add_network_interfaces()->mutable_primary_v4_address()->set_address("10.0.0.6");
   return i;
@@ -85,8 +85,8 @@ class ComputeE2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: demo\n"
                                           "profiles:\n"
                                           "  demo:\n"
-                                          "    token: y0_e2e-oauth-token\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    token: w0_e2e-oauth-token\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
@@ -129,13 +129,13 @@ TEST_F(ComputeE2ETest, ListPrintsTheTable) {
             "+------+------+---------------+---------+-------------+-------------+\n"
             "|  ID  | NAME |    ZONE ID    | STATUS  | EXTERNAL IP | INTERNAL IP |\n"
             "+------+------+---------------+---------+-------------+-------------+\n"
-            "| fhm1 | web1 | ru-central1-a | RUNNING | 51.250.1.2  | 10.0.0.5    |\n"
-            "| fhm2 | db1  | ru-central1-b | STOPPED |             | 10.0.0.6    |\n"
+            "| in71 | web1 | tv-eastern1-a | RUNNING | 203.0.113.2 | 10.0.0.5    |\n"
+            "| in72 | db1  | tv-eastern1-b | STOPPED |             | 10.0.0.6    |\n"
             "+------+------+---------------+---------+-------------+-------------+\n"
             "\n");
   auto lists = Requests<v1::ListInstancesRequest>(kList);
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(lists[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(lists[0].folder_id(), "tf1folder");
 }
 
 // --jq runs over the legacy JSON of the list and needs a JSON-like format.
@@ -152,7 +152,7 @@ TEST_F(ComputeE2ETest, JqPrintsOnlyItsResults) {
   Outcome rest =
       Tq({"compute", "instance", "list", "--format", "json-rest", "--jq", ".[0].zoneId"});
   EXPECT_EQ(rest.code, 0) << rest.err;
-  EXPECT_EQ(rest.out, "ru-central1-a\n");
+  EXPECT_EQ(rest.out, "tv-eastern1-a\n");
 
   Script(kList, Reply::Ok(page));
   Outcome yaml = Tq({"compute", "instance", "list", "--format", "yaml", "--jq", ".[].name"});
@@ -171,11 +171,11 @@ TEST_F(ComputeE2ETest, GetByNamePrintsTheLegacyJson) {
   EXPECT_EQ(got.code, 0) << got.err;
   EXPECT_EQ(got.out,
             "{\n"
-            "  \"id\": \"fhm1\",\n"
-            "  \"folder_id\": \"b1gfolder\",\n"
+            "  \"id\": \"in71\",\n"
+            "  \"folder_id\": \"tf1folder\",\n"
             "  \"created_at\": \"2024-03-05T07:08:09Z\",\n"
             "  \"name\": \"web1\",\n"
-            "  \"zone_id\": \"ru-central1-a\",\n"
+            "  \"zone_id\": \"tv-eastern1-a\",\n"
             "  \"resources\": {\n"
             "    \"memory\": \"2147483648\",\n"
             "    \"cores\": \"2\"\n"
@@ -186,7 +186,7 @@ TEST_F(ComputeE2ETest, GetByNamePrintsTheLegacyJson) {
             "      \"primary_v4_address\": {\n"
             "        \"address\": \"10.0.0.5\",\n"
             "        \"one_to_one_nat\": {\n"
-            "          \"address\": \"51.250.1.2\"\n"
+            "          \"address\": \"203.0.113.2\"\n"
             "        }\n"
             "      }\n"
             "    }\n"
@@ -198,7 +198,7 @@ TEST_F(ComputeE2ETest, GetByNamePrintsTheLegacyJson) {
   EXPECT_EQ(lists[0].filter(), "name = \"web1\"");
   auto gets = Requests<v1::GetInstanceRequest>(kGet);
   ASSERT_EQ(gets.size(), 1u);
-  EXPECT_EQ(gets[0].instance_id(), "fhm1");
+  EXPECT_EQ(gets[0].instance_id(), "in71");
 }
 
 TEST_F(ComputeE2ETest, CreateSendsTheDiskNetworkAndMetadataAndPrintsTheInstance) {
@@ -212,27 +212,27 @@ TEST_F(ComputeE2ETest, CreateSendsTheDiskNetworkAndMetadataAndPrintsTheInstance)
   auto* subnet = subnets.add_subnets();
   subnet->set_id("subnet-a");
   subnet->set_name("default");
-  subnet->set_zone_id("ru-central1-a");
+  subnet->set_zone_id("tv-eastern1-a");
   Script(kSubnets, Reply::Ok(subnets));
   v1::Instance created;
-  created.set_id("fhm3");
+  created.set_id("in73");
   created.set_name("web3");
   created.set_status(v1::Instance::PROVISIONING);
   Script(kCreate, Done(created));
 
   Outcome got =
-      Tq({"compute", "instance", "create", "web3", "--zone", "ru-central1-a", "--create-boot-disk",
+      Tq({"compute", "instance", "create", "web3", "--zone", "tv-eastern1-a", "--create-boot-disk",
           "image-id=img1", "--network-interface", "subnet-name=default,nat-ip-version=ipv4",
           "--metadata-from-file", "user-data=" + user_data});
   EXPECT_EQ(got.code, 0) << got.err;
-  EXPECT_EQ(got.out, "id: fhm3\nname: web3\nstatus: PROVISIONING\n\n");
+  EXPECT_EQ(got.out, "id: in73\nname: web3\nstatus: PROVISIONING\n\n");
 
   auto creates = Requests<v1::CreateInstanceRequest>(kCreate);
   ASSERT_EQ(creates.size(), 1u);
   const v1::CreateInstanceRequest& req = creates[0];
-  EXPECT_EQ(req.folder_id(), "b1gfolder");
+  EXPECT_EQ(req.folder_id(), "tf1folder");
   EXPECT_EQ(req.name(), "web3");
-  EXPECT_EQ(req.zone_id(), "ru-central1-a");
+  EXPECT_EQ(req.zone_id(), "tv-eastern1-a");
   EXPECT_EQ(req.boot_disk_spec().disk_spec().image_id(), "img1");
   EXPECT_EQ(req.boot_disk_spec().disk_spec().size(), int64_t{3} << 30);
   ASSERT_EQ(req.network_interface_specs_size(), 1);
@@ -246,21 +246,21 @@ TEST_F(ComputeE2ETest, CreateSendsTheDiskNetworkAndMetadataAndPrintsTheInstance)
 TEST_F(ComputeE2ETest, LifecycleLabelsAndDelete) {
   // stop answers Empty: nothing is printed.
   Script(kStop, Done(google::protobuf::Empty()));
-  Outcome stop = Tq({"compute", "instance", "stop", "--id", "fhm1"});
+  Outcome stop = Tq({"compute", "instance", "stop", "--id", "in71"});
   EXPECT_EQ(stop.code, 0) << stop.err;
   EXPECT_EQ(stop.out, "");
   ASSERT_EQ(Requests<v1::StopInstanceRequest>(kStop).size(), 1u);
-  EXPECT_EQ(Requests<v1::StopInstanceRequest>(kStop)[0].instance_id(), "fhm1");
+  EXPECT_EQ(Requests<v1::StopInstanceRequest>(kStop)[0].instance_id(), "in71");
 
   v1::Instance running = Db1();
   running.set_status(v1::Instance::RUNNING);
   Script(kStart, Done(running));
-  Outcome start = Tq({"compute", "instance", "start", "--id", "fhm2"});
+  Outcome start = Tq({"compute", "instance", "start", "--id", "in72"});
   EXPECT_EQ(start.code, 0) << start.err;
   EXPECT_EQ(start.out,
-            "id: fhm2\n"
+            "id: in72\n"
             "name: db1\n"
-            "zone_id: ru-central1-b\n"
+            "zone_id: tv-eastern1-b\n"
             "status: RUNNING\n"
             "network_interfaces:\n"
             "  - primary_v4_address:\n"
@@ -271,10 +271,10 @@ TEST_F(ComputeE2ETest, LifecycleLabelsAndDelete) {
   Script(kGet, Reply::Ok(labelled));
   (*labelled.mutable_labels())["env"] = "prod";
   Script(kUpdate, Done(labelled));
-  Outcome labels = Tq({"compute", "instance", "add-labels", "--id", "fhm1", "--labels", "env=prod",
+  Outcome labels = Tq({"compute", "instance", "add-labels", "--id", "in71", "--labels", "env=prod",
                        "--format", "json-rest"});
   EXPECT_EQ(labels.code, 0) << labels.err;
-  EXPECT_NE(labels.out.find("\"folderId\": \"b1gfolder\""), std::string::npos) << labels.out;
+  EXPECT_NE(labels.out.find("\"folderId\": \"tf1folder\""), std::string::npos) << labels.out;
   EXPECT_NE(labels.out.find("\"labels\": {\n    \"env\": \"prod\"\n  }"), std::string::npos)
       << labels.out;
   auto updates = Requests<v1::UpdateInstanceRequest>(kUpdate);
@@ -284,11 +284,11 @@ TEST_F(ComputeE2ETest, LifecycleLabelsAndDelete) {
   EXPECT_EQ(updates[0].update_mask().paths(0), "labels");
 
   Script(kDelete, Done(google::protobuf::Empty(), "op-del"));
-  Outcome del = Tq({"compute", "instance", "delete", "--id", "fhm1"});
+  Outcome del = Tq({"compute", "instance", "delete", "--id", "in71"});
   EXPECT_EQ(del.code, 0) << del.err;
   EXPECT_EQ(del.out, "");
 
-  Outcome async = Tq({"compute", "instance", "delete", "--id", "fhm1", "--async"});
+  Outcome async = Tq({"compute", "instance", "delete", "--id", "in71", "--async"});
   EXPECT_EQ(async.code, 0) << async.err;
   // The operation itself, as YAML of its legacy JSON.
   EXPECT_EQ(async.out.substr(0, 48), "id: op-del\ndone: true\nresponse:\n  '@type': type.")
@@ -300,18 +300,18 @@ TEST_F(ComputeE2ETest, LifecycleLabelsAndDelete) {
 }
 
 TEST_F(ComputeE2ETest, Failures) {
-  Outcome both = Tq({"compute", "instance", "get", "--id", "fhm1", "--name", "web1"});
+  Outcome both = Tq({"compute", "instance", "get", "--id", "in71", "--name", "web1"});
   EXPECT_EQ(both.code, 1);
   EXPECT_EQ(both.out, "");
   EXPECT_EQ(both.err,
             "ERROR: execute command: run command: only one of --id, --name or positional arg "
             "should be passed\n");
 
-  Script(kGet, Reply::Error(grpc::StatusCode::NOT_FOUND, "Instance fhm9 not found"));
-  Outcome missing = Tq({"compute", "instance", "get", "--id", "fhm9"});
+  Script(kGet, Reply::Error(grpc::StatusCode::NOT_FOUND, "Instance in79 not found"));
+  Outcome missing = Tq({"compute", "instance", "get", "--id", "in79"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_NE(missing.err.find("rpc error: code = NotFound desc = Instance fhm9 not found\n"),
+  EXPECT_NE(missing.err.find("rpc error: code = NotFound desc = Instance in79 not found\n"),
             std::string::npos)
       << missing.err;
 

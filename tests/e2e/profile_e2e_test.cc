@@ -24,7 +24,7 @@ using tq::fakes::FakeCloud;
 using tq::fakes::Reply;
 
 constexpr char kList[] = "tarvon.rozuz.compute.v1.InstanceService.List";
-constexpr char kEnvToken[] = "t1.9euelZqKx.EnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEn";
+constexpr char kEnvToken[] = "q5.4qTnWm8Kx.EnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEnvEn";
 
 std::string Indent(const std::string& text, const std::string& pad) {
   std::string out = pad;
@@ -42,7 +42,7 @@ class ProfileE2E : public ::testing::Test {
     ASSERT_TRUE(cloud_.Start());
     cloud_.SetEndpoint("compute", "");
     tarvon::rozuz::compute::v1::ListInstancesResponse list;
-    list.add_instances()->set_id("epd1");
+    list.add_instances()->set_id("in81");
     ASSERT_TRUE(cloud_.Script(FakeCloud::MethodPath(kList), Reply::Ok(list)));
   }
 
@@ -83,13 +83,13 @@ class ProfileE2E : public ::testing::Test {
 };
 
 TEST_F(ProfileE2E, ServiceAccountKeyAndFolderRunAList) {
-  WriteProfile(KeyYaml() + "folder-id: b1gprofile\n");
+  WriteProfile(KeyYaml() + "folder-id: tf1profile\n");
   Outcome got = List({});
   ASSERT_EQ(got.code, 0) << got.err;
-  EXPECT_NE(got.out.find("\"epd1\""), std::string::npos) << got.out;
+  EXPECT_NE(got.out.find("\"in81\""), std::string::npos) << got.out;
   auto [folder, auth] = ListCall();
-  EXPECT_EQ(folder, "b1gprofile");
-  EXPECT_EQ(auth, "Bearer t1.fake-iam-token");
+  EXPECT_EQ(folder, "tf1profile");
+  EXPECT_EQ(auth, "Bearer q5.fake-iam-token");
   // The key was exchanged once, by a signed JWT.
   auto exchanges = cloud_.Calls(FakeCloud::kIamCreate);
   ASSERT_EQ(exchanges.size(), 1u);
@@ -99,14 +99,14 @@ TEST_F(ProfileE2E, ServiceAccountKeyAndFolderRunAList) {
 
 TEST_F(ProfileE2E, FolderComesFromTheMetadataServiceWhenTheProfileHasNone) {
   WriteProfile(KeyYaml());
-  FakeImds imds(std::map<std::string, std::string>{{"folder-id", "b1gmetafolder\n"}});
+  FakeImds imds(std::map<std::string, std::string>{{"folder-id", "tf1metafolder\n"}});
   Outcome got = List({{"TQ_METADATA_ADDR", imds.address()}});
   ASSERT_EQ(got.code, 0) << got.err;
-  EXPECT_EQ(ListCall().first, "b1gmetafolder");
+  EXPECT_EQ(ListCall().first, "tf1metafolder");
 }
 
 TEST_F(ProfileE2E, IamTokenFromTheEnvironmentWins) {
-  WriteProfile(KeyYaml() + "folder-id: b1gprofile\n");
+  WriteProfile(KeyYaml() + "folder-id: tf1profile\n");
   Outcome got = List({{"TQ_IAM_TOKEN", kEnvToken}});
   ASSERT_EQ(got.code, 0) << got.err;
   EXPECT_EQ(ListCall().second, std::string("Bearer ") + kEnvToken);

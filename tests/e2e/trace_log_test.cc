@@ -30,7 +30,7 @@ using tq::e2e::ReadFile;
 using tq::e2e::TempDir;
 
 // An IAM token of the platform's shape.
-constexpr char kToken[] = "t1.9euelZqKx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
+constexpr char kToken[] = "q5.4qTnWm8Kx.AbCdEfGhIjKlMnOpQrStUvWxYz0123456789_-AbCdEfGhIjKl";
 
 Outcome RunTq(const std::vector<std::string>& args,
               const std::map<std::string, std::string>& vars) {
@@ -90,7 +90,7 @@ TEST(TraceLogE2E, MirroredLinesAndExplicitPath) {
 // The folder look-up itself is covered at container level; commands that never read the
 // folder id must not reach the metadata service at all.
 TEST(TraceLogE2E, VersionNeverAsksTheMetadataService) {
-  FakeImds imds(std::map<std::string, std::string>{{"folder-id", "b1gmetafolder\n"}});
+  FakeImds imds(std::map<std::string, std::string>{{"folder-id", "tf1metafolder\n"}});
   TempDir home;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--debug", "version"}, {"completion", "bash"}}) {

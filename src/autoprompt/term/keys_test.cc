@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "autoprompt/term/text_input.h"
+#include "lib/fs/real_file_system.h"
+#include "lib/fs/test_dir.h"
 
 namespace tq::autoprompt::term {
 namespace {
@@ -58,6 +63,28 @@ TEST(KeyDecoderTest, PastesAndSplitChunks) {
   EXPECT_EQ(d.Feed("\xa9")[0].text, "é");
   EXPECT_TRUE(d.Feed("\x1b[1;").empty());
   EXPECT_EQ(d.Feed("5D")[0].name, "ctrl+left");
+}
+
+// The clipboard is asked through the first tool on PATH that answers.
+TEST(TextInputTest, ClipboardPasteIsBounded) {
+  struct Case {
+    std::string name, script, want;
+  } cases[] = {
+      {"answers", "printf 'ab c'", "ab c"},
+      {"never stops", "exec yes clip", ""},
+  };
+  const char* old = std::getenv("PATH");
+  const std::string saved = old != nullptr ? old : "";
+  for (const Case& c : cases) {
+    lib::fs::TestDir dir;
+    lib::fs::RealFileSystem fs;
+    ASSERT_FALSE(fs.WriteFile(dir / "wl-paste", "#!/bin/sh\n" + c.script + "\n", 0755));
+    ASSERT_FALSE(fs.Chmod(dir / "wl-paste", 0755));
+    ::setenv("PATH", (dir.path() + ":" + saved).c_str(), 1);
+    const std::string got = ReadClipboard();
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(got, c.want) << c.name;
+  }
 }
 
 TEST(TextInputTest, EditingKeys) {

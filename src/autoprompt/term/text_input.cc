@@ -3,10 +3,14 @@
 #include <cstdio>
 
 #include "autoprompt/term/width.h"
+#include "lib/fs/file_system.h"
 #include "lib/gofmt/utf8.h"
 
 namespace tq::autoprompt::term {
 namespace {
+
+// The most a paste takes from the clipboard.
+constexpr int64_t kMaxPaste = int64_t{1} << 20;
 
 std::vector<std::string> SplitChars(const std::string& text) {
   std::vector<std::string> out;
@@ -147,11 +151,11 @@ std::string ReadClipboard() {
                           "xclip -o -selection clipboard 2>/dev/null", "xsel -ob 2>/dev/null"}) {
     FILE* p = popen(cmd, "r");
     if (p == nullptr) continue;
-    std::string text;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
-    if (pclose(p) == 0) return text;
+    // A paste into one line; a clipboard tool that never stops gives nothing.
+    lib::errors::Result<std::string> text = lib::fs::ReadFd(fileno(p), "clipboard", kMaxPaste);
+    const int status = pclose(p);
+    if (!text.ok() && lib::errors::Is(text.error(), lib::fs::ErrFileTooLarge())) return "";
+    if (text.ok() && status == 0) return *text;
   }
   return "";
 }

@@ -23,10 +23,13 @@ using lib::errors::Result;
 
 constexpr lib::fs::FileMode kNewConfigMode = 0600;  // may hold registry passwords
 
+// A version answer is one short line; more than this is not one.
+constexpr int64_t kMaxCapturedOutput = int64_t{1} << 20;
+
 // The standard output of `argv` (searched on PATH); empty when it cannot start.
-std::string CaptureOutput(std::vector<std::string> argv) {
+Result<std::string> CaptureOutput(std::vector<std::string> argv) {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return "";
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
@@ -39,22 +42,19 @@ std::string CaptureOutput(std::vector<std::string> argv) {
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
-  std::string out;
-  if (rc == 0) {
-    char buf[4096];
-    for (;;) {
-      const ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n > 0) {
-        out.append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  if (rc != 0) {
+    ::close(fds[0]);
+    return std::string();
   }
+  Result<std::string> out =
+      lib::fs::ReadFd(fds[0], "output of " + argv[0], kMaxCapturedOutput);
+  // Closed before the wait: a child still writing gets a broken pipe and ends.
   ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // A failed read counts as no answer; only an endless one is an error.
+  if (!out.ok() && !lib::errors::Is(out.error(), lib::fs::ErrFileTooLarge())) return std::string();
   return out;
 }
 
@@ -143,8 +143,10 @@ Result<bool> DockerVersionOutputSupported(std::string_view version_output) {
 }
 
 Result<bool> DockerVersionSupported() {
-  return DockerVersionOutputSupported(
-      CaptureOutput({"docker", "version", "--format", "'{{.Client.Version}}'"}));
+  Result<std::string> out =
+      CaptureOutput({"docker", "version", "--format", "'{{.Client.Version}}'"});
+  if (!out.ok()) return out.error();
+  return DockerVersionOutputSupported(*out);
 }
 
 Result<std::string> DockerConfigPath(const std::string& dir,

@@ -243,11 +243,20 @@ TEST(DockerConfig, AsksTheInstalledTool) {
   lib::errors::Result<bool> got = DockerVersionSupported();
   ::setenv("PATH", "/nonexistent", 1);
   lib::errors::Result<bool> missing = DockerVersionSupported();
+  // One that never stops talking is cut off at the bound.
+  lib::fs::TestDir endless;
+  ASSERT_FALSE(fs.WriteFile(endless / "docker", "#!/bin/sh\nexec yes 17.03.0\n", 0755));
+  ASSERT_FALSE(fs.Chmod(endless / "docker", 0755));
+  ::setenv("PATH", (endless.path() + ":" + saved).c_str(), 1);
+  lib::errors::Result<bool> flood = DockerVersionSupported();
   ::setenv("PATH", saved.c_str(), 1);
   ASSERT_TRUE(got.ok()) << got.error();
   EXPECT_TRUE(*got);  // the exit status does not count
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().Text(), "expected version format '<major>.<minor>.<patch>', found: ");
+  ASSERT_FALSE(flood.ok());
+  EXPECT_EQ(flood.error().Text(), "read output of docker: input is too large (over 1 MiB)");
+  EXPECT_TRUE(lib::errors::Is(flood.error(), lib::fs::ErrFileTooLarge()));
 }
 
 TEST(DockerConfig, Flags) {

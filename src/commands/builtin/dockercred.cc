@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "commands/builtin/raw_json.h"
+#include "lib/fs/file_system.h"
 #include "lib/gofmt/sprintf.h"
 
 namespace tq::commands::builtin {
@@ -90,10 +91,12 @@ bool IsRegistry(std::string_view address, const std::vector<std::string>& extra_
 }
 
 lib::errors::Result<std::string> ReadTargetRegistry(std::istream& in) {
-  std::ostringstream text;
-  text << in.rdbuf();
+  // A registry address is one short line.
+  lib::errors::Result<std::string> text =
+      lib::fs::ReadStream(in, "registry address", int64_t{1} << 20);
+  if (!text.ok()) return text.error();
   if (in.bad()) return lib::errors::New("read registry address: input error");
-  const std::string s = text.str();
+  const std::string& s = *text;
   const char* space = " \t\n\r\v\f";
   const size_t begin = s.find_first_not_of(space);
   if (begin == std::string::npos) return std::string();

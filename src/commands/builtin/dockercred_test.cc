@@ -17,7 +17,7 @@ TEST(DockerCred, IsRegistry) {
   };
   const Case cases[] = {
       {"eu1.cr.rozuz.tarvon.example", true},
-      {"eu1.cr.rozuz.tarvon.example/crp1/image:tag", true},
+      {"eu1.cr.rozuz.tarvon.example/rg61/image:tag", true},
       {"https://eu1.cr.rozuz.tarvon.example", true},
       {"https://EU1.CR.ROZUZ.TARVON.EXAMPLE/v2/", true},
       {"EU1.CR.ROZUZ.TARVON.EXAMPLE/img", true},
@@ -41,12 +41,16 @@ TEST(DockerCred, IsRegistry) {
 TEST(DockerCred, ReadAndAnswer) {
   std::istringstream in("  https://cr.rozuz.tarvon.example \n");
   EXPECT_EQ(*ReadTargetRegistry(in), "https://cr.rozuz.tarvon.example");
+  std::istringstream flood(std::string((1 << 20) + 1, 'x'));
+  auto endless = ReadTargetRegistry(flood);
+  ASSERT_FALSE(endless.ok());
+  EXPECT_EQ(endless.error().Text(), "read registry address: input is too large (over 1 MiB)");
 
   struct Case {
     std::string url, user, secret, want;
   };
   const Case cases[] = {
-      {"", "iam", "t1.abc", "{\"Username\":\"iam\",\"Secret\":\"t1.abc\"}"},
+      {"", "iam", "q5.abc", "{\"Username\":\"iam\",\"Secret\":\"q5.abc\"}"},
       {"https://cr.x", "iam", "s<&>\"\\\n",
        "{\"URL\":\"https://cr.x\",\"Username\":\"iam\",\"Secret\":"
        "\"s\\u003c\\u0026\\u003e\\\"\\\\\\n\"}"},

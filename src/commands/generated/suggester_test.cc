@@ -47,7 +47,7 @@ TEST_F(SuggesterTest, ItemsCarryIdAndDescription) {
                              private_connections { id: "pc1" name: "edge" status: ACTIVE }
                              private_connections { id: "pc2" status: ACTIVE }
                            )pb")));
-  auto items = Suggest("cic.private_connection", "b1gfolder");
+  auto items = Suggest("cic.private_connection", "tf1folder");
   ASSERT_TRUE(items.ok()) << items.error().Text();
   ASSERT_EQ(items->size(), 2u);
   EXPECT_EQ((*items)[0].insert, "pc1");
@@ -57,7 +57,7 @@ TEST_F(SuggesterTest, ItemsCarryIdAndDescription) {
   auto calls = fake_.Calls("tarvon.rozuz.cic.v1.PrivateConnectionService.List");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_NE(calls[0].request()->DebugString().find("page_size: 200"), std::string::npos);
-  EXPECT_NE(calls[0].request()->DebugString().find("folder_id: \"b1gfolder\""), std::string::npos);
+  EXPECT_NE(calls[0].request()->DebugString().find("folder_id: \"tf1folder\""), std::string::npos);
 }
 
 TEST_F(SuggesterTest, FailuresByScope) {
@@ -74,7 +74,7 @@ TEST_F(SuggesterTest, FailuresByScope) {
   EXPECT_EQ((*hint)[0].display, "<set --folder-id to see live results>");
   EXPECT_EQ((*hint)[0].description, "scope required: --folder-id");
   // With a folder, and for catalogues without scope, the error itself.
-  EXPECT_FALSE(Suggest("cic.private_connection", "b1gfolder").ok());
+  EXPECT_FALSE(Suggest("cic.private_connection", "tf1folder").ok());
   EXPECT_FALSE(Suggest("cic.partner", "").ok());
   // Without an SDK: nothing, no call.
   auto none = Suggest("cic.partner", "", false);
@@ -91,7 +91,7 @@ TEST_F(SuggesterTest, DescriptionRules) {
   auto pops = Suggest("cic.point_of_presence", "");
   ASSERT_TRUE(pops.ok());
   EXPECT_EQ((*pops)[0].description, "west");
-  auto tickets = Suggest("cic.trunk_connection_ticket", "b1gfolder");
+  auto tickets = Suggest("cic.trunk_connection_ticket", "tf1folder");
   ASSERT_TRUE(tickets.ok());
   EXPECT_EQ((*tickets)[0].description, "STATUS_APPROVED");
   // Every set's, in file order: the later of two registrations under one key is the one kept.

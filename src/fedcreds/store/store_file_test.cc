@@ -28,7 +28,7 @@ class StoreFileTest : public testing::Test {
 
   static CredentialsData Sample(std::string rt = "rt-1") {
     FederationCredentials fc{"fed-1", "sub-1", "auth.example",
-                             IAMToken{"t1.secret", Timestamp{1700000100, 5}, std::move(rt)}};
+                             IAMToken{"q5.secret", Timestamp{1700000100, 5}, std::move(rt)}};
     return CredentialsData{fc};
   }
 
@@ -47,7 +47,7 @@ TEST_F(StoreFileTest, StoreAndLoadRoundTrip) {
   EXPECT_EQ(*loaded->federation_credentials->token, *Sample().federation_credentials->token);
   // Both texts are encrypted on disk and the -rt file is sealed on its own.
   auto text = *fs_.ReadFile(path_);
-  EXPECT_EQ(text.find("t1.secret"), std::string::npos);
+  EXPECT_EQ(text.find("q5.secret"), std::string::npos);
   EXPECT_EQ(text.find("rt-1"), std::string::npos);
   auto rt = *fs_.ReadFile(path_ + "-rt");
   EXPECT_EQ(rt.rfind("tqtkn_", 0), 0u);
@@ -179,7 +179,7 @@ TEST_F(StoreFileTest, ExpireSetsExpiryOneMinuteAgoAndKeepsRt) {
   ASSERT_FALSE(ExpireCredentials(fs_, path_, *loaded, clock));
   auto after = LoadCredentials(fs_, path_, log_.logger, "");
   EXPECT_EQ(after->federation_credentials->token->expires_at, (Timestamp{1699999940, 0}));
-  EXPECT_EQ(after->federation_credentials->token->iam_token, "t1.secret");
+  EXPECT_EQ(after->federation_credentials->token->iam_token, "q5.secret");
   EXPECT_EQ(*fs_.ReadFile(path_ + "-rt"), rt_before);
 }
 
@@ -194,7 +194,7 @@ TEST_F(StoreFileTest, MachineKeyFailure) {
   } else {
     auto loaded = LoadCredentials(fs_, path_, log_.logger, "");
     ASSERT_TRUE(loaded.ok());
-    EXPECT_EQ(loaded->federation_credentials->token->iam_token, "t1.secret");
+    EXPECT_EQ(loaded->federation_credentials->token->iam_token, "q5.secret");
   }
 }
 

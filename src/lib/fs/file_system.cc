@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <unistd.h>
+
 #include "lib/errors/os_errors.h"
 
 namespace tq::lib::fs {
@@ -18,13 +20,17 @@ std::string SizeText(int64_t bytes) {
 // The cause under the read's path error; it Is ErrFileTooLarge.
 class FileTooLargeError final : public errors::Node {
  public:
-  explicit FileTooLargeError(int64_t max_bytes)
-      : Node("file is too large (over " + SizeText(max_bytes) + ")") {}
+  explicit FileTooLargeError(int64_t max_bytes, std::string_view what = "file")
+      : Node(std::string(what) + " is too large (over " + SizeText(max_bytes) + ")") {}
   bool Is(const Error& target) const override { return target == ErrFileTooLarge(); }
 };
 
 Error TooLarge(const std::string& path, int64_t max_bytes) {
   return errors::NewPathError("read", path, errors::Make<FileTooLargeError>(max_bytes));
+}
+
+Error InputTooLarge(const std::string& name, int64_t max_bytes) {
+  return errors::NewPathError("read", name, errors::Make<FileTooLargeError>(max_bytes, "input"));
 }
 
 }  // namespace
@@ -84,6 +90,35 @@ Result<std::string> ReadAll(File& file, int64_t max_bytes) {
     if (*n == 0) break;
     data.append(buf, *n);
     if (data.size() > limit) return TooLarge(file.Name(), max_bytes);
+  }
+  return data;
+}
+
+Result<std::string> ReadStream(std::istream& in, const std::string& name, int64_t max_bytes) {
+  const size_t limit = static_cast<size_t>(std::max<int64_t>(max_bytes, 0));
+  std::string data;
+  char buf[64 * 1024];
+  while (in) {
+    const size_t room = limit - std::min(limit, data.size()) + 1;
+    in.read(buf, static_cast<std::streamsize>(std::min(sizeof buf, room)));
+    data.append(buf, static_cast<size_t>(in.gcount()));
+    if (data.size() > limit) return InputTooLarge(name, max_bytes);
+  }
+  return data;
+}
+
+Result<std::string> ReadFd(int fd, const std::string& name, int64_t max_bytes) {
+  const size_t limit = static_cast<size_t>(std::max<int64_t>(max_bytes, 0));
+  std::string data;
+  char buf[64 * 1024];
+  while (true) {
+    const size_t room = limit - std::min(limit, data.size()) + 1;
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, room));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errors::NewPathError("read", name, errno);
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    if (data.size() > limit) return InputTooLarge(name, max_bytes);
   }
   return data;
 }

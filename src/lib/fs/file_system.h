@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <span>
 #include <string>
@@ -111,5 +112,15 @@ class FileSystem {
 // The rest of an open file up to its end, for readers that open the file
 // themselves; the bound and its error are those of ReadFile.
 Result<std::string> ReadAll(File& file, int64_t max_bytes = kMaxReadFileBytes);
+
+// The rest of a stream read whole (standard input, a child's output) under
+// the same kind of bound: more fails with "read <name>: input is too large
+// (over 64 MiB)" (ErrFileTooLarge). A stream that fails midway is left to the
+// caller to see (in.bad()).
+Result<std::string> ReadStream(std::istream& in, const std::string& name,
+                               int64_t max_bytes = kMaxReadFileBytes);
+// The same for a file descriptor (a pipe); read errors other than EINTR fail
+// with "read <name>: <reason>".
+Result<std::string> ReadFd(int fd, const std::string& name, int64_t max_bytes = kMaxReadFileBytes);
 
 }  // namespace tq::lib::fs

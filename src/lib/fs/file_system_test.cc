@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "lib/errors/os_errors.h"
@@ -214,6 +215,47 @@ TEST(RealFileSystem, EndlessSourcesStopAtTheBoundAndPipesKeepTheirData) {
   ::close(keep);
   ASSERT_FALSE(endless.ok());
   EXPECT_TRUE(Is(endless.error(), ErrFileTooLarge()));
+}
+
+// Streams and descriptors read whole stop at their bound as files do.
+TEST(ReadStreamAndFd, StopAtTheBound) {
+  struct Case {
+    size_t size;
+    int64_t max;
+    std::string want_error;  // empty: read whole
+  };
+  const Case cases[] = {
+      {0, 0, ""},
+      {100, 100, ""},
+      {101, 100, "read standard input: input is too large (over 100 bytes)"},
+      {200 * 1024, 1 << 20, ""},
+      {(1 << 20) + 1, 1 << 20, "read standard input: input is too large (over 1 MiB)"},
+  };
+  RealFileSystem fs;
+  TestDir dir;
+  for (const Case& c : cases) {
+    const std::string data(c.size, 'z');
+    std::istringstream in(data);
+    Result<std::string> from_stream = ReadStream(in, "standard input", c.max);
+    ASSERT_FALSE(fs.WriteFile(dir / "f", data, 0600));
+    const int fd = ::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    Result<std::string> from_fd = ReadFd(fd, "standard input", c.max);
+    ::close(fd);
+    for (const Result<std::string>* r : {&from_stream, &from_fd}) {
+      if (c.want_error.empty()) {
+        ASSERT_TRUE(r->ok()) << r->error();
+        EXPECT_EQ(**r, data);
+        continue;
+      }
+      ASSERT_FALSE(r->ok()) << c.size;
+      EXPECT_EQ(r->error().Text(), c.want_error);
+      EXPECT_TRUE(Is(r->error(), ErrFileTooLarge()));
+    }
+  }
+  Result<std::string> closed = ReadFd(-1, "pipe");
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().Text(), "read pipe: bad file descriptor");
 }
 
 TEST(MemFileSystem, RelativePathsAndInjectedFailures) {

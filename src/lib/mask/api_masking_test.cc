@@ -239,7 +239,7 @@ TEST(ApiMasking, IamSubjects) {
   ASSERT_EQ(k40.size(), 40u);
   const Case cases[] = {
       {"tarvon.rozuz.iam.Subject",
-       "sub: \"aje1\" type: USER_ACCOUNT created_at { seconds: 5 } status: ACTIVE name: \"Ann\" "
+       "sub: \"sv51\" type: USER_ACCOUNT created_at { seconds: 5 } status: ACTIVE name: \"Ann\" "
        "groups { id: \"g\" name: \"Team\" } external_id: \"x1\" user_account { "
        "given_name: \"A\" family_name: \"B\" preferred_username: \"ab\" email: \"" +
            k31 +
@@ -248,7 +248,7 @@ TEST(ApiMasking, IamSubjects) {
            "subject_container { id: \"c\" name: \"pool\" container_type: SAML } "
            "job_info { company_name: \"C\" department: \"D\" job_title: \"T\" employee_id: \"7\" } "
            "}",
-       "sub: \"aje1\" type: USER_ACCOUNT created_at { seconds: 5 } status: ACTIVE "
+       "sub: \"sv51\" type: USER_ACCOUNT created_at { seconds: 5 } status: ACTIVE "
        "name: \"*** hidden ***\" groups { id: \"g\" name: \"Team\" } external_id: \"x1\" "
        "user_account { given_name: \"*** hidden ***\" family_name: \"*** hidden ***\" "
        "preferred_username: \"*** hidden ***\" email: \"*** hidden ***\" "
@@ -419,8 +419,8 @@ TEST(ApiMasking, ServiceControlAndSidecar) {
        R"pb(subject { user_account { id: "u" federation_id: "f" } }
             permission: "p"
             resource_path { id: "r" type: "t" })pb"},
-      {"tarvon.rozuz.priv.servicecontrol.v1.AuthorizeRequest", R"pb(iam_token: "t1.body.sig")pb",
-       R"pb(iam_token: "t1.body.**** (44D46D6E)")pb"},
+      {"tarvon.rozuz.priv.servicecontrol.v1.AuthorizeRequest", R"pb(iam_token: "q5.body.sig")pb",
+       R"pb(iam_token: "q5.body.**** (A6D7DDCE)")pb"},
       {"tarvon.rozuz.priv.servicecontrol.v1.AuthorizeRequest", "api_key: \"" + sig32 + "\"",
        R"pb(api_key: "*** Hidden. (CRC-32c: ADDCFE07) ***")pb"},
       {"tarvon.rozuz.priv.servicecontrol.v1.AccessKeySignature",
@@ -434,19 +434,19 @@ TEST(ApiMasking, ServiceControlAndSidecar) {
       {"tarvon.rozuz.priv.servicecontrol.v1.AuthenticateRequest",
        "signature { string_to_sign: \"s\" signature: \"" + sig32 + "\" }",
        R"pb(signature { string_to_sign: "s" signature: "*** Hidden. (CRC-32c: ADDCFE07) ***" })pb"},
-      {"tarvon.rozuz.priv.servicecontrol.v1.AuthenticateRequest", R"pb(iam_token: "t1.body")pb",
+      {"tarvon.rozuz.priv.servicecontrol.v1.AuthenticateRequest", R"pb(iam_token: "q5.body")pb",
        R"pb(iam_token: "*** hidden ***")pb"},
       // An empty selected member stays empty and selected.
       {"tarvon.rozuz.priv.servicecontrol.v1.AuthenticateRequest", R"pb(iam_token: "")pb",
        R"pb(iam_token: "")pb"},
       {"tarvon.rozuz.priv.servicecontrol.v1.AuthenticateRequest",
-       R"pb(iam_cookie: "c1.body.sig")pb", R"pb(iam_cookie: "c1.body.**** (F3258C53)")pb"},
+       R"pb(iam_cookie: "k5.body.sig")pb", R"pb(iam_cookie: "k5.body.**** (7C769C18)")pb"},
       {"tarvon.rozuz.priv.servicecontrol.v1.AuthenticateRequest",
-       R"pb(iam_cookie: "t1.body.sig")pb", R"pb(iam_cookie: "*** hidden ***")pb"},
+       R"pb(iam_cookie: "q5.body.sig")pb", R"pb(iam_cookie: "*** hidden ***")pb"},
       {"tarvon.rozuz.priv.cicd.iam_sidecar.v1.GenerateAccessTokenResponse",
-       R"pb(access_token: "t1.body.sig"
+       R"pb(access_token: "q5.body.sig"
             expire_time { seconds: 9 })pb",
-       R"pb(access_token: "t1.body.**** (44D46D6E)"
+       R"pb(access_token: "q5.body.**** (A6D7DDCE)"
             expire_time { seconds: 9 })pb"},
       {"tarvon.rozuz.priv.cicd.iam_sidecar.v1.GenerateAccessTokenResponse",
        R"pb(access_token: "opaque")pb", R"pb(access_token: "*** hidden ***")pb"},

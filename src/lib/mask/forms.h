@@ -14,10 +14,10 @@ inline constexpr std::string_view kHiddenText = "*** hidden ***";
 // Type markers with which the platform's credentials begin. The IAM forms
 // show a token's first two parts only when its first part is the marker of
 // the field's kind; the debug log's credential-shape rules use the same.
-inline constexpr std::string_view kIamTokenMarker = "t1";
-inline constexpr std::string_view kIamCookieMarker = "c1";
-inline constexpr std::string_view kRefreshTokenMarker = "rt1";
-inline constexpr std::string_view kSessionTokenMarker = "s1";
+inline constexpr std::string_view kIamTokenMarker = "q5";
+inline constexpr std::string_view kIamCookieMarker = "k5";
+inline constexpr std::string_view kRefreshTokenMarker = "rq5";
+inline constexpr std::string_view kSessionTokenMarker = "z5";
 
 // CRC-32C of the bytes as eight upper-case hex digits ("abc" -> "364B3FB7").
 std::string CRC32Bytes(std::string_view data);

@@ -61,16 +61,16 @@ TEST(MaskForms, HideIAMCredential) {
     std::string in, want;
   } cases[] = {
       {kIamTokenMarker, "", ""},
-      {kIamTokenMarker, "t1.abc.sig", "t1.abc.**** (0007472E)"},
-      {kIamTokenMarker, "t1..abc..sig", "t1.abc.**** (836DA83C)"},
-      {kIamCookieMarker, "c1.cookie.sig", "c1.cookie.**** (A461A4E3)"},
-      {kRefreshTokenMarker, "rt1.payload.sig", "rt1.payload.**** (33D5A4FA)"},
-      {kSessionTokenMarker, "s1.sess.sig", "s1.sess.**** (0ED4F930)"},
+      {kIamTokenMarker, "q5.abc.sig", "q5.abc.**** (36F38B3F)"},
+      {kIamTokenMarker, "q5..abc..sig", "q5.abc.**** (21C41E2A)"},
+      {kIamCookieMarker, "k5.cookie.sig", "k5.cookie.**** (E2DB41FA)"},
+      {kRefreshTokenMarker, "rq5.payload.sig", "rq5.payload.**** (F16B33C1)"},
+      {kSessionTokenMarker, "z5.sess.sig", "z5.sess.**** (16F61EBA)"},
       // Another kind's token, or a token of another shape, shows nothing.
-      {kIamTokenMarker, "c1.cookie.sig", "*** hidden ***"},
-      {kIamCookieMarker, "t1.abc.sig", "*** hidden ***"},
-      {kIamTokenMarker, "t1.abc", "*** hidden ***"},
-      {kIamTokenMarker, "t1.a.b.c", "*** hidden ***"},
+      {kIamTokenMarker, "k5.cookie.sig", "*** hidden ***"},
+      {kIamCookieMarker, "q5.abc.sig", "*** hidden ***"},
+      {kIamTokenMarker, "q5.abc", "*** hidden ***"},
+      {kIamTokenMarker, "q5.a.b.c", "*** hidden ***"},
       {kIamTokenMarker, "secret", "*** hidden ***"},
   };
   for (const Case& c : cases) EXPECT_EQ(HideIAMCredential(c.prefix, c.in), c.want) << c.in;

@@ -104,21 +104,21 @@ TEST(Masker, FormsFromTableRows) {
                 client_secret: "*** hidden ***")pb"},
           // Each IAM kind shows its own marker only.
           {"tq.maskzoo.Table",
-           R"pb(iam_token: "t1.abc.sig"
-                iam_cookie: "c1.cookie.sig"
-                refresh_token: "rt1.payload.sig"
-                session_token: "s1.sess.sig")pb",
-           R"pb(iam_token: "t1.abc.**** (0007472E)"
-                iam_cookie: "c1.cookie.**** (A461A4E3)"
-                refresh_token: "rt1.payload.**** (33D5A4FA)"
-                session_token: "s1.sess.**** (0ED4F930)"
+           R"pb(iam_token: "q5.abc.sig"
+                iam_cookie: "k5.cookie.sig"
+                refresh_token: "rq5.payload.sig"
+                session_token: "z5.sess.sig")pb",
+           R"pb(iam_token: "q5.abc.**** (36F38B3F)"
+                iam_cookie: "k5.cookie.**** (E2DB41FA)"
+                refresh_token: "rq5.payload.**** (F16B33C1)"
+                session_token: "z5.sess.**** (16F61EBA)"
                 always: "*** hidden ***"
                 client_secret: "*** hidden ***")pb"},
           {"tq.maskzoo.Table",
-           R"pb(iam_token: "c1.cookie.sig"
-                iam_cookie: "t1.abc.sig"
-                refresh_token: "t1.abc.sig"
-                session_token: "s1.sess")pb",
+           R"pb(iam_token: "k5.cookie.sig"
+                iam_cookie: "q5.abc.sig"
+                refresh_token: "q5.abc.sig"
+                session_token: "z5.sess")pb",
            R"pb(iam_token: "*** hidden ***"
                 iam_cookie: "*** hidden ***"
                 refresh_token: "*** hidden ***"
@@ -176,18 +176,18 @@ TEST(Masker, FormsFromPrivateOptions) {
             client_secret: "*** hidden ***")pb"},
       {"tq.maskzoo.Private",
        "plain_sensitive: \"x\" crc: \"" + k32 +
-           "\" iam_token: \"t1.abc.sig\" removed: 5 "
-           "iam_cookie: \"c1.cookie.sig\" refresh_token: \"rt1.payload.sig\" "
-           "jwt: \"h..s\" session_token: \"s1.sess.sig\" abstract_token: \"a..b.c\" "
+           "\" iam_token: \"q5.abc.sig\" removed: 5 "
+           "iam_cookie: \"k5.cookie.sig\" refresh_token: \"rq5.payload.sig\" "
+           "jwt: \"h..s\" session_token: \"z5.sess.sig\" abstract_token: \"a..b.c\" "
            "client_secret: \"" +
            k70 + "\" secret_bytes: \"b\"",
        R"pb(plain_sensitive: "*** hidden ***"
             crc: "*** Hidden. (CRC-32c: ADDCFE07) ***"
-            iam_token: "t1.abc.**** (0007472E)"
-            iam_cookie: "c1.cookie.**** (A461A4E3)"
-            refresh_token: "rt1.payload.**** (33D5A4FA)"
+            iam_token: "q5.abc.**** (36F38B3F)"
+            iam_cookie: "k5.cookie.**** (E2DB41FA)"
+            refresh_token: "rq5.payload.**** (F16B33C1)"
             jwt: "h..**** (239C86FA)"
-            session_token: "s1.sess.**** (0ED4F930)"
+            session_token: "z5.sess.**** (16F61EBA)"
             abstract_token: "a.b.**** (08EED81A)"
             client_secret: "0123456789abcdef***"
             secret_bytes: "*** hidden ***"
@@ -196,7 +196,7 @@ TEST(Masker, FormsFromPrivateOptions) {
       {"tq.maskzoo.Private",
        R"pb(set_cookie_header: [ "a=b", "" ]
             abstract_token: "abc"
-            iam_token: "t1.abc"
+            iam_token: "q5.abc"
             tessaly_oauth_token: "tok"
             cookie_header: "c=d")pb",
        R"pb(set_cookie_header: [ "*** hidden ***", "*** hidden ***" ]

@@ -70,7 +70,7 @@ TEST(CoreRequests, TypedLiteRequestGoesThroughThePool) {
   EXPECT_EQ(st->message,
             "Validation error:\nfolder_id: Field is required\n"
             "folder_id: Field does not match the pattern /[a-z][-_0-9a-zA-Z.]*/");
-  req.set_folder_id("b1gfolder");
+  req.set_folder_id("tf1folder");
   EXPECT_TRUE(ValidateRequest(req).ok());
 
   tarvon::rozuz::resourcemanager::v1::UpdateFolderRequest update;

@@ -19,8 +19,8 @@ TEST(DescriptionTest, BindsIdThenName) {
   EXPECT_EQ(ordered[1]->usage, "Network name.");
   ASSERT_TRUE(fs.Parse({"--network-name", "default"}).ok());
   EXPECT_EQ(flag->Name(), "default");
-  flag->SetID("enp1");
-  EXPECT_EQ(flag->ID(), "enp1");
+  flag->SetID("nw41");
+  EXPECT_EQ(flag->ID(), "nw41");
 
   flags::keyvalue::FlagSet kv;
   auto prop = network.BindFlag(kv);

@@ -108,7 +108,8 @@ lib::errors::Result<bool> RequestLoader::PrepareCommandRequest(const Request& re
 
 lib::errors::Result<std::string> RequestLoader::ReadBytes(const LoadEnv& env) const {
   if (IsStdin(filepath_)) {
-    std::string data(std::istreambuf_iterator<char>(*env.in), {});
+    auto data = lib::fs::ReadStream(*env.in, "standard input");
+    if (!data.ok()) return lib::errors::Errorf("read request from stdin: %w", data.error());
     if (env.in->bad()) {
       return lib::errors::Errorf("read request from stdin: %w", lib::errors::New("read error"));
     }

@@ -114,6 +114,11 @@ TEST(RequestLoaderTest, StandardInput) {
     ASSERT_EQ(cmd.Run({"--request-file", path}), "");
     EXPECT_EQ(Text(*cmd.message), R"(name: "in")");
   }
+  // Standard input that never ends is cut off at the bound.
+  Command endless("", std::string((64 << 20) + 1, ' '));
+  EXPECT_EQ(endless.Run({"--request-file", "-"}),
+            "loading request with meta: read request from stdin: read standard input: input is "
+            "too large (over 64 MiB)");
 }
 
 TEST(RequestLoaderTest, Failures) {

@@ -28,17 +28,17 @@ class AuthenticatorTest : public testing::FakeCloudTest {
 
 TEST_F(AuthenticatorTest, ExchangesAnOAuthTokenWithCallIdsButNoIdempotencyKey) {
   const auto expires = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
-  fake_.SetIamTokens({.token = "t1.exchanged", .expires_at = expires});
-  auto token = Make(OAuthToken("y0_oauth"))->CreateIAMToken(Ctx());
+  fake_.SetIamTokens({.token = "q5.exchanged", .expires_at = expires});
+  auto token = Make(OAuthToken("w0_oauth"))->CreateIAMToken(Ctx());
   ASSERT_TRUE(token.ok()) << token.error();
-  EXPECT_EQ(token->GetIamToken(), "t1.exchanged");
+  EXPECT_EQ(token->GetIamToken(), "q5.exchanged");
   EXPECT_EQ(token->GetExpiresAt().Wall(), lib::clock::WallTime(expires.time_since_epoch()));
 
   auto calls = fake_.Calls(FakeCloud::kIamCreate);
   ASSERT_EQ(calls.size(), 1u);
   iam::CreateIamTokenRequest sent;
   ASSERT_TRUE(calls[0].RequestAs(&sent));
-  EXPECT_EQ(sent.tarvon_tessaly_oauth_token(), "y0_oauth");
+  EXPECT_EQ(sent.tarvon_tessaly_oauth_token(), "w0_oauth");
   EXPECT_EQ(sent.jwt(), "");
   EXPECT_FALSE(calls[0].HasHeader("authorization"));
   EXPECT_TRUE(calls[0].HasHeader("x-request-id"));
@@ -47,9 +47,9 @@ TEST_F(AuthenticatorTest, ExchangesAnOAuthTokenWithCallIdsButNoIdempotencyKey) {
 }
 
 TEST_F(AuthenticatorTest, PassesNonExchangeableTokensOnWithoutARequest) {
-  auto token = Make(IAMToken("t1.fixed"))->CreateIAMToken(Ctx());
+  auto token = Make(IAMToken("q5.fixed"))->CreateIAMToken(Ctx());
   ASSERT_TRUE(token.ok());
-  EXPECT_EQ(token->token, "t1.fixed");
+  EXPECT_EQ(token->token, "q5.fixed");
   EXPECT_TRUE(token->expires_at.IsZero());
   EXPECT_TRUE(fake_.Calls().empty());
 }
@@ -82,19 +82,19 @@ TEST_F(AuthenticatorTest, FailuresAreAuthErrors) {
 
   ASSERT_TRUE(fake_.Script(FakeCloud::kIamCreate,
                            Reply::Error(grpc::StatusCode::UNAUTHENTICATED, "expired")));
-  auto token = Make(OAuthToken("y0_oauth"))->CreateIAMToken(Ctx());
+  auto token = Make(OAuthToken("w0_oauth"))->CreateIAMToken(Ctx());
   ASSERT_FALSE(token.ok());
   EXPECT_EQ(errs::CodeOf(token.error()), errs::StatusCode::kUnauthenticated);
   EXPECT_TRUE(token.error().Text().starts_with("authentication error: ")) << token.error();
 }
 
 TEST_F(AuthenticatorTest, ServiceAccountTokenIsAskedWithTheCallersToken) {
-  auto token = Make(OAuthToken("y0_oauth"))->CreateIAMTokenForServiceAccount(Ctx(), "sa-7");
+  auto token = Make(OAuthToken("w0_oauth"))->CreateIAMTokenForServiceAccount(Ctx(), "sa-7");
   ASSERT_TRUE(token.ok()) << token.error();
-  EXPECT_EQ(token->token, "t1.fake-sa-iam-token");
+  EXPECT_EQ(token->token, "q5.fake-sa-iam-token");
   auto calls = fake_.Calls(FakeCloud::kIamCreateForServiceAccount);
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Header("authorization"), "Bearer t1.fake-iam-token");
+  EXPECT_EQ(calls[0].Header("authorization"), "Bearer q5.fake-iam-token");
   iam::CreateIamTokenForServiceAccountRequest sent;
   ASSERT_TRUE(calls[0].RequestAs(&sent));
   EXPECT_EQ(sent.service_account_id(), "sa-7");

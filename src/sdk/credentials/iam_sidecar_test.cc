@@ -35,7 +35,7 @@ class IamSidecarTest : public ::testing::Test {
 
 TEST_F(IamSidecarTest, AsksForTheServiceAccountOfTheInstallation) {
   sidecar::GenerateAccessTokenResponse response;
-  response.set_access_token("t1.sidecar");
+  response.set_access_token("q5.sidecar");
   response.mutable_expire_time()->set_seconds(1'800'000'000);
   response.mutable_expire_time()->set_nanos(5);
   ASSERT_TRUE(fake_.Script(kMethod, Reply::Ok(response)));
@@ -43,7 +43,7 @@ TEST_F(IamSidecarTest, AsksForTheServiceAccountOfTheInstallation) {
   for (int i = 0; i < 2; ++i) {
     Result<CredentialsToken> token = creds->IAMToken(Ctx());
     ASSERT_TRUE(token.ok()) << token.error();
-    EXPECT_EQ(token->token, "t1.sidecar");
+    EXPECT_EQ(token->token, "q5.sidecar");
     EXPECT_EQ(token->expires_at.Wall().time_since_epoch(),
               std::chrono::seconds(1'800'000'000) + std::chrono::nanoseconds(5));
   }
@@ -59,7 +59,7 @@ TEST_F(IamSidecarTest, AsksForTheServiceAccountOfTheInstallation) {
 
 TEST_F(IamSidecarTest, MissingExpiryReadsAsTheEpoch) {
   sidecar::GenerateAccessTokenResponse response;
-  response.set_access_token("t1.sidecar");
+  response.set_access_token("q5.sidecar");
   ASSERT_TRUE(fake_.Script(kMethod, Reply::Ok(response)));
   Result<CredentialsToken> token = Creds()->IAMToken(Ctx());
   ASSERT_TRUE(token.ok());

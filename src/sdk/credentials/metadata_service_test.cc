@@ -91,11 +91,11 @@ TEST_F(MetadataServiceTest, ReportedExpiryIsCappedAtOneMinute) {
     Duration reported;
   } cases[] = {{43200, 60s}, {61, 60s}, {60, 0s}, {30, 0s}};
   for (const auto& c : cases) {
-    server_.Script({MetadataReply::Token("t1.tok", c.expires_in)});
+    server_.Script({MetadataReply::Token("q5.tok", c.expires_in)});
     auto provider = Provider();
     Result<CredentialsToken> token = provider->IAMToken(Ctx());
     ASSERT_TRUE(token.ok()) << token.error();
-    EXPECT_EQ(token->token, "t1.tok");
+    EXPECT_EQ(token->token, "q5.tok");
     EXPECT_EQ(token->expires_at.Sub(Now()), c.reported) << c.expires_in;
   }
   EXPECT_EQ(server_.requests_without_flavor(), 0);
@@ -109,7 +109,7 @@ TEST_F(MetadataServiceTest, CachedTokenServesUntilFiveSecondsBeforeExpiry) {
     bool fetches;
   } cases[] = {{0s, false}, {94s, false}, {95s, true}, {97s, true}, {103s, true}};
   for (const auto& c : cases) {
-    server_.Script({MetadataReply::Token("t1.tok", 100)});
+    server_.Script({MetadataReply::Token("q5.tok", 100)});
     auto provider = Provider();
     ASSERT_TRUE(provider->IAMToken(Ctx()).ok());
     const int before = server_.requests();
@@ -153,21 +153,21 @@ TEST_F(MetadataServiceTest, FailuresKeepTheirTexts) {
 }
 
 TEST_F(MetadataServiceTest, FailedRefreshKeepsTheOldToken) {
-  server_.Script({MetadataReply::Token("t1.old", 100), MetadataReply::Status(500)});
+  server_.Script({MetadataReply::Token("q5.old", 100), MetadataReply::Status(500)});
   auto provider = Provider();
   ASSERT_TRUE(provider->IAMToken(Ctx()).ok());
   clock_->Advance(96s);
   EXPECT_FALSE(provider->IAMToken(Ctx()).ok());
-  server_.Script({MetadataReply::Token("t1.new", 100)});
+  server_.Script({MetadataReply::Token("q5.new", 100)});
   Result<CredentialsToken> token = provider->IAMToken(Ctx());
   ASSERT_TRUE(token.ok());
-  EXPECT_EQ(token->token, "t1.new");
+  EXPECT_EQ(token->token, "q5.new");
 }
 
 TEST_F(MetadataServiceTest, WaitsOutRetryAfter) {
   MetadataReply busy = MetadataReply::Status(429);
   busy.headers.emplace_back("Retry-After", "7");
-  server_.Script({busy, MetadataReply::Token("t1.tok", 3600)});
+  server_.Script({busy, MetadataReply::Token("q5.tok", 3600)});
   auto provider = Provider();
   auto result = std::async(std::launch::async, [&] { return provider->IAMToken(Ctx()); });
   // The ticker and the retry timer.
@@ -195,7 +195,7 @@ TEST_F(MetadataServiceTest, RetryAfterWaitEndsWithTheContext) {
 }
 
 TEST_F(MetadataServiceTest, SlowResponseHeadIsATransportFailure) {
-  MetadataReply slow = MetadataReply::Token("t1.tok", 3600);
+  MetadataReply slow = MetadataReply::Token("q5.tok", 3600);
   slow.delay = 2500ms;  // curl looks at the clock about once a second
   server_.Script({slow});
   auto provider = Provider({.response_header_timeout = 100ms, .retry_max = 0});
@@ -251,12 +251,12 @@ TEST_F(MetadataServiceTest, FailedBackgroundRefreshIsOnlyLogged) {
   auto provider = Provider();
   clock_->Advance(50s);
   logger_->WaitFor("Failed to refresh token", 1);
-  server_.Script({MetadataReply::Token("t1.tok", 3600)});
+  server_.Script({MetadataReply::Token("q5.tok", 3600)});
   EXPECT_TRUE(provider->IAMToken(Ctx()).ok());
 }
 
 TEST_F(MetadataServiceTest, NoLogLineCarriesTheToken) {
-  server_.Script({MetadataReply::Token("t1.secret-token-value", 3600)});
+  server_.Script({MetadataReply::Token("q5.secret-token-value", 3600)});
   auto provider = Provider();
   ASSERT_TRUE(provider->IAMToken(Ctx()).ok());
   for (const std::string& value : logger_->values()) {

@@ -62,7 +62,7 @@ TEST_F(GrpcDebugTest, UnaryCallLogsCleanedRequestAndResponse) {
   request.set_instance_id("i1");
   compute::Instance response;
   Context ctx = Ctx()
-                    .WithMetadata("authorization", "Bearer t1.secret")
+                    .WithMetadata("authorization", "Bearer q5.secret")
                     .WithMetadata("x-custom", "a")
                     .WithMetadata("x-custom", "b");
   ASSERT_FALSE(conn->Unary(ctx, kInstanceGet, request, &response));
@@ -78,7 +78,7 @@ TEST_F(GrpcDebugTest, UnaryCallLogsCleanedRequestAndResponse) {
   EXPECT_EQ(req["request"]["header"]["x-custom"], Json::array({"a", "b"}));
   EXPECT_EQ(req["request"]["header"]["x-request-id"], Json::array({request_id}));
   EXPECT_FALSE(req["request"]["header"].contains("authorization"));
-  EXPECT_EQ(out_->Text().find("t1.secret"), std::string::npos);
+  EXPECT_EQ(out_->Text().find("q5.secret"), std::string::npos);
   EXPECT_EQ(req["request"]["payload"], Json::parse(R"({"instance_id":"i1"})"));
 
   const Json& resp = lines[1];

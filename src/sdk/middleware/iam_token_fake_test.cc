@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr char kInstanceGet[] = "tarvon.rozuz.compute.v1.InstanceService.Get";
 // An IAM token of the platform's shape: marker, two dotted parts, a long tail.
-const std::string kIamToken = "t1.9euelZqT." + std::string(60, 'K') + "-x_Q";
+const std::string kIamToken = "q5.4qTnWm8T." + std::string(60, 'K') + "-x_Q";
 
 std::shared_ptr<credentials::ExchangeableCredentials> KeyCredentials() {
   credentials::Key key;
@@ -100,16 +100,16 @@ class IamTokenFakeTest : public testing::FakeCloudTest {
 };
 
 TEST_F(IamTokenFakeTest, OAuthTokenIsExchangedOnceAndTheCallCarriesTheIamToken) {
-  auto sdk = MakeSdk(credentials::OAuthToken("y0_oauth-token"), Logger(log::Level::kWarn));
+  auto sdk = MakeSdk(credentials::OAuthToken("w0_oauth-token"), Logger(log::Level::kWarn));
   ASSERT_FALSE(GetInstance(*sdk));
   ASSERT_FALSE(GetInstance(*sdk));
 
   ASSERT_EQ(fake_.Calls(FakeCloud::kIamCreate).size(), 1u);
-  EXPECT_EQ(ExchangeRequest().tarvon_tessaly_oauth_token(), "y0_oauth-token");
+  EXPECT_EQ(ExchangeRequest().tarvon_tessaly_oauth_token(), "w0_oauth-token");
   EXPECT_EQ(ExchangeRequest().jwt(), "");
   for (const auto& call :
        fake_.Calls(std::string("/tarvon.rozuz.compute.v1.InstanceService/Get"))) {
-    EXPECT_EQ(call.Header("authorization"), "Bearer t1.fake-iam-token");
+    EXPECT_EQ(call.Header("authorization"), "Bearer q5.fake-iam-token");
   }
   // The deprecation warning comes with the one exchange.
   const std::string text = out_->Text();
@@ -119,11 +119,11 @@ TEST_F(IamTokenFakeTest, OAuthTokenIsExchangedOnceAndTheCallCarriesTheIamToken) 
 }
 
 TEST_F(IamTokenFakeTest, KeyCredentialsSendAFreshJwtOnEachExchange) {
-  fake_.SetIamTokens({.token = "t1.first", .expires_at = ClockPlus(1h)});
+  fake_.SetIamTokens({.token = "q5.first", .expires_at = ClockPlus(1h)});
   auto sdk = MakeSdk(KeyCredentials());
   ASSERT_FALSE(GetInstance(*sdk));
   clock_->Advance(1h);
-  fake_.SetIamTokens({.token = "t1.second", .expires_at = ClockPlus(1h)});
+  fake_.SetIamTokens({.token = "q5.second", .expires_at = ClockPlus(1h)});
   ASSERT_FALSE(GetInstance(*sdk));
   ASSERT_EQ(fake_.Calls(FakeCloud::kIamCreate).size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
@@ -133,12 +133,12 @@ TEST_F(IamTokenFakeTest, KeyCredentialsSendAFreshJwtOnEachExchange) {
   }
   EXPECT_EQ(
       fake_.Calls("/tarvon.rozuz.compute.v1.InstanceService/Get").back().Header("authorization"),
-      "Bearer t1.second");
+      "Bearer q5.second");
 }
 
 TEST_F(IamTokenFakeTest, RefreshesAtExpiryByTheClock) {
-  fake_.SetIamTokens({.token = "t1.first", .expires_at = ClockPlus(1h)});
-  auto sdk = MakeSdk(credentials::OAuthToken("y0_oauth-token"));
+  fake_.SetIamTokens({.token = "q5.first", .expires_at = ClockPlus(1h)});
+  auto sdk = MakeSdk(credentials::OAuthToken("w0_oauth-token"));
   ASSERT_FALSE(GetInstance(*sdk));
   clock_->Advance(1h - 1ms);
   ASSERT_FALSE(GetInstance(*sdk));
@@ -210,17 +210,17 @@ TEST_F(IamTokenFakeTest, DebugLogOfAFullCallShowsNoTokenOrJwt) {
   EXPECT_EQ(text.find(R"("authorization":)"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("jwt":"*** hidden ***")"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("iam_token":"*** hidden ***")"), std::string::npos) << text;
-  EXPECT_NE(text.find("issued t1." + std::string(kIamToken.size() - 3, '*')), std::string::npos)
+  EXPECT_NE(text.find("issued q5." + std::string(kIamToken.size() - 3, '*')), std::string::npos)
       << text;
 }
 
 TEST_F(IamTokenFakeTest, BuildWiresTheCredentialsIntoTheSdk) {
   EXPECT_TRUE(IamTokenCredentials(std::make_shared<credentials::NoCredentials>())->IsNone());
-  EXPECT_FALSE(IamTokenCredentials(credentials::IAMToken("t1.x"))->IsNone());
+  EXPECT_FALSE(IamTokenCredentials(credentials::IAMToken("q5.x"))->IsNone());
 
   // The token exchange is routed like any call; without a route Build fails.
   auto unrouted =
-      Sdk::Build(Ctx(), {WithCredentials(IamTokenCredentials(credentials::IAMToken("t1.x"))),
+      Sdk::Build(Ctx(), {WithCredentials(IamTokenCredentials(credentials::IAMToken("q5.x"))),
                          WithEndpointsResolver(testing::PlaintextResolver(
                              fake_.address(), {"tarvon.rozuz.compute.v1"}))});
   ASSERT_FALSE(unrouted.ok());

@@ -28,12 +28,12 @@ class FakeAuthenticator final : public credentials::Authenticator {
   errs::Result<IamToken> CreateIAMToken(const Context&) override {
     int n = ++user_calls;
     if (fail) return fail;
-    return IamToken{"t1.user-" + std::to_string(n), Expiry()};
+    return IamToken{"q5.user-" + std::to_string(n), Expiry()};
   }
   errs::Result<IamToken> CreateIAMTokenForServiceAccount(const Context&,
                                                          std::string_view id) override {
     int n = ++sa_calls;
-    return IamToken{"t1." + std::string(id) + "-" + std::to_string(n), Expiry()};
+    return IamToken{"q5." + std::string(id) + "-" + std::to_string(n), Expiry()};
   }
 
   std::atomic<int> user_calls{0};
@@ -79,19 +79,19 @@ class IamTokenTest : public ::testing::Test {
 };
 
 TEST_F(IamTokenTest, ReusesTheTokenUntilTheInstantOfItsExpiry) {
-  EXPECT_EQ(*Token(), "t1.user-1");
+  EXPECT_EQ(*Token(), "q5.user-1");
   clock_->Advance(1h - 1ns);  // one nanosecond left: still valid
-  EXPECT_EQ(*Token(), "t1.user-1");
+  EXPECT_EQ(*Token(), "q5.user-1");
   EXPECT_EQ(auth_->user_calls, 1);
   clock_->Advance(1ns);  // expiry equals now: stale
-  EXPECT_EQ(*Token(), "t1.user-2");
+  EXPECT_EQ(*Token(), "q5.user-2");
   EXPECT_EQ(auth_->user_calls, 2);
 }
 
 TEST_F(IamTokenTest, TokensWithoutExpiryAreAskedForOnEveryCall) {
   auth_->lifetime.reset();
-  EXPECT_EQ(*Token(), "t1.user-1");
-  EXPECT_EQ(*Token(), "t1.user-2");
+  EXPECT_EQ(*Token(), "q5.user-1");
+  EXPECT_EQ(*Token(), "q5.user-2");
 }
 
 // A token without a stated expiry has no "expiresAt" or "expiredAt" in the trace log (its zero
@@ -133,13 +133,13 @@ TEST_F(IamTokenTest, TraceLogShowsOnlyStatedExpiries) {
 TEST_F(IamTokenTest, CachesOneTokenPerSubject) {
   SAGetter sa1 = [](const Context&) -> errs::Result<std::string> { return std::string("sa1"); };
   SAGetter sa2 = [](const Context&) -> errs::Result<std::string> { return std::string("sa2"); };
-  EXPECT_EQ(*Token(), "t1.user-1");
-  EXPECT_EQ(*Token(sa1), "t1.sa1-1");
-  EXPECT_EQ(*Token(sa2), "t1.sa2-2");
-  EXPECT_EQ(*Token(sa1), "t1.sa1-1");
-  EXPECT_EQ(*Token(), "t1.user-1");
+  EXPECT_EQ(*Token(), "q5.user-1");
+  EXPECT_EQ(*Token(sa1), "q5.sa1-1");
+  EXPECT_EQ(*Token(sa2), "q5.sa2-2");
+  EXPECT_EQ(*Token(sa1), "q5.sa1-1");
+  EXPECT_EQ(*Token(), "q5.user-1");
   // Delegation off: the caller's token whatever the getter says.
-  EXPECT_EQ(*mw_->GetIAMToken(Context::Background(), true, sa1), "t1.user-1");
+  EXPECT_EQ(*mw_->GetIAMToken(Context::Background(), true, sa1), "q5.user-1");
   EXPECT_EQ(auth_->user_calls, 1);
   EXPECT_EQ(auth_->sa_calls, 2);
 
@@ -161,7 +161,7 @@ TEST_F(IamTokenTest, ConcurrentCallersCauseOneTokenCreation) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(auth_->user_calls, 1);
-  for (const auto& t : tokens) EXPECT_EQ(t, "t1.user-1");
+  for (const auto& t : tokens) EXPECT_EQ(t, "q5.user-1");
 }
 
 TEST_F(IamTokenTest, FailuresBecomeUnauthenticatedUnlessTheyAreAlready) {
@@ -195,7 +195,7 @@ TEST_F(IamTokenTest, FailuresBecomeUnauthenticatedUnlessTheyAreAlready) {
   auth_->fail = {};
   auto ok = Run("/tarvon.rozuz.compute.v1.InstanceService/Get");
   ASSERT_TRUE(ok.ok()) << ok.error();
-  EXPECT_EQ(FirstValue(*ok, "authorization"), "Bearer t1.user-4");
+  EXPECT_EQ(FirstValue(*ok, "authorization"), "Bearer q5.user-4");
 }
 
 TEST_F(IamTokenTest, SetsExactlyOneAuthorizationExceptOnTokenFreeMethods) {
@@ -216,7 +216,7 @@ TEST_F(IamTokenTest, SetsExactlyOneAuthorizationExceptOnTokenFreeMethods) {
     auto sent = Run(c.method, ctx);
     ASSERT_TRUE(sent.ok()) << c.method;
     EXPECT_EQ(sent->count("authorization"), 1u) << c.method;
-    EXPECT_EQ(FirstValue(*sent, "authorization"), c.authorized ? "Bearer t1.user-1" : "Bearer old")
+    EXPECT_EQ(FirstValue(*sent, "authorization"), c.authorized ? "Bearer q5.user-1" : "Bearer old")
         << c.method;
     EXPECT_EQ(FirstValue(*sent, "x-other"), "kept");
   }
@@ -225,7 +225,7 @@ TEST_F(IamTokenTest, SetsExactlyOneAuthorizationExceptOnTokenFreeMethods) {
   // The authorizer form used by the SDK behaves the same.
   Metadata md;
   ASSERT_FALSE(mw_->AsAuthorizer()(Context::Background(), "/a.B/C", &md));
-  EXPECT_EQ(FirstValue(md, "authorization"), "Bearer t1.user-1");
+  EXPECT_EQ(FirstValue(md, "authorization"), "Bearer q5.user-1");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ inline constexpr std::string_view kHiddenValue = "*** hidden ***";
 // markers come from there).
 inline constexpr std::string_view kApiKeyMarker = "TVAK";   // four letters
 inline constexpr std::string_view kStaticKeyMarker = "TV";  // two upper-case letters
-inline constexpr std::string_view kOAuthTokenMarker = "y";  // a letter, then [0-6]_
+inline constexpr std::string_view kOAuthTokenMarker = "w";  // a letter, then [0-6]_
 inline constexpr std::string_view kAwsAccessKeyIdMarker = "AKIA";
 
 // `s` with every credential of a known shape redacted, by the rules in their

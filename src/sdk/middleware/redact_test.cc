@@ -19,16 +19,16 @@ TEST(RedactCredentialsTest, EachShapeIsRedacted) {
   const struct {
     std::string name, in, want;
   } cases[] = {
-      {"cookie", "c1.abc." + tail43 + "==", "c1." + Stars(3 + 1 + 43 + 2)},
-      {"iam token", "t1.ab-_=." + tail43, "t1." + Stars(5 + 1 + 43)},
-      {"iam token in text", "token t1.ab." + tail43 + " end", "token t1." + Stars(46) + " end"},
-      {"iam token with a short tail stays", "t1.ab." + Chars(42), "t1.ab." + Chars(42)},
+      {"cookie", "k5.abc." + tail43 + "==", "k5." + Stars(3 + 1 + 43 + 2)},
+      {"iam token", "q5.ab-_=." + tail43, "q5." + Stars(5 + 1 + 43)},
+      {"iam token in text", "token q5.ab." + tail43 + " end", "token q5." + Stars(46) + " end"},
+      {"iam token with a short tail stays", "q5.ab." + Chars(42), "q5.ab." + Chars(42)},
       {"api key", "TVAK" + Chars(36), "TVAK" + Stars(36)},
       {"static key secret", "TV" + Chars(38, 'z'), "TV" + Stars(38)},
-      {"refresh token", "rt1.ab." + tail43, "rt1." + Stars(46)},
-      {"session token", "s1.ab." + tail43, "s1." + Stars(46)},
-      {"oauth token", "y0_" + Chars(20), "y" + Stars(22)},
-      {"oauth digit out of range stays", "y7_" + Chars(20), "y7_" + Chars(20)},
+      {"refresh token", "rq5.ab." + tail43, "rq5." + Stars(46)},
+      {"session token", "z5.ab." + tail43, "z5." + Stars(46)},
+      {"oauth token", "w0_" + Chars(20), "w" + Stars(22)},
+      {"oauth digit out of range stays", "w7_" + Chars(20), "w7_" + Chars(20)},
       {"jwt in free text", "see eyJhbGci.eyJzdWIi.c2ln-_ please",
        "see eyJ" + Stars(21) + " please"},
       {"aws key id", "AKIA" + Chars(16, 'Q'), "AKIA" + Stars(16)},
@@ -59,7 +59,7 @@ TEST(RedactCredentialsTest, HeadersAndSecretNames) {
 
 TEST(CleanJsonTreeTest, HidesStringsUnderSecretNamesAndKeepsOtherScalars) {
   Json tree = Json::parse(R"({
-    "iam_token": "t1.abc",
+    "iam_token": "q5.abc",
     "secret": {"a": "s", "n": 5, "flag": true, "none": null, "list": ["x", {"deep": "y"}]},
     "note": "password: abc",
     "items": [{"password": "p"}, {"name": "n"}]
@@ -82,7 +82,7 @@ TEST(CleanPayloadTest, RendersTypedMessagesWithProtoNames) {
   EXPECT_EQ(payload->dump(), R"({"jwt":"*** hidden ***"})");
 
   tarvon::rozuz::iam::v1::CreateIamTokenResponse response;
-  response.set_iam_token("t1.secret");
+  response.set_iam_token("q5.secret");
   response.mutable_expires_at()->set_seconds(1);
   payload = CleanPayload(&response);
   ASSERT_TRUE(payload.has_value());

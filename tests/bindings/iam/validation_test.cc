@@ -237,7 +237,7 @@ TEST(IamValidation, OidcFederationEdges) {
       "name: Field does not match the pattern /[a-z]([-a-z0-9]{0,61}[a-z0-9])?/";
   const std::string audiences = "audiences: Number of elements must be in the range of 1 to 100";
   const std::string valid =
-      R"(folder_id: "b1g" name: "fed" issuer: "https://i" jwks_url: "https://j" )";
+      R"(folder_id: "tf1" name: "fed" issuer: "https://i" jwks_url: "https://j" )";
   std::string hundred, hundred_one;
   for (int i = 0; i < 100; ++i) hundred += "audiences: " + Quoted(Rep("a", 255)) + " ";
   hundred_one = hundred + "audiences: \"a\"";
@@ -290,9 +290,9 @@ TEST(IamValidation, OidcFederationEdges) {
   RunTable(oidc + "ListFederationsRequest", "",
            {
                {"", {"folder_id: " + kRequired, folder}},
-               {R"(folder_id: "b1g" page_size: 1001)",
+               {R"(folder_id: "tf1" page_size: 1001)",
                 {"page_size: Value must be in the range of 0 to 1000"}},
-               {"folder_id: \"b1g\" page_token: " + Quoted(Rep("x", 2001)),
+               {"folder_id: \"tf1\" page_token: " + Quoted(Rep("x", 2001)),
                 {"page_token: Length must be less than or equal to 2000"}},
            });
 }
@@ -318,7 +318,7 @@ TEST(IamValidation, OidcFederations) {
   const std::string audiences = "audiences: Number of elements must be in the range of 1 to 100";
   RunTable(
       oidc + "CreateFederationRequest",
-      R"(folder_id: "b1g" name: "fed" audiences: "a" issuer: "https://i" jwks_url: "https://j")",
+      R"(folder_id: "tf1" name: "fed" audiences: "a" issuer: "https://i" jwks_url: "https://j")",
       {
           {"", {}},
           {R"(folder_id: "1b" name: "Fed-")", {folder, name}},
@@ -333,7 +333,7 @@ TEST(IamValidation, OidcFederations) {
                {"", {name}},
                {R"(name: "ok")", {}},
            });
-  RunTable(oidc + "ListFederationsRequest", R"(folder_id: "b1g")",
+  RunTable(oidc + "ListFederationsRequest", R"(folder_id: "tf1")",
            {
                {"", {}},
                {"page_size: -1", {"page_size: Value must be in the range of 0 to 1000"}},
@@ -342,7 +342,7 @@ TEST(IamValidation, OidcFederations) {
 
 // Key violations name the entry; value violations name the map alone.
 TEST(IamValidation, ServiceAccountLabels) {
-  RunTable(T("CreateServiceAccountRequest"), R"(folder_id: "b1g" name: "sa")",
+  RunTable(T("CreateServiceAccountRequest"), R"(folder_id: "tf1" name: "sa")",
            {
                {R"(labels { key: "env" value: "prod" })", {}},
                {R"(labels { key: "Env" value: "prod" })",
@@ -388,7 +388,7 @@ TEST(IamValidation, OAuthClients) {
            {{"pkce_required: true",
              {"name: " + kRequired, name, "folder_id: " + kRequired,
               "folder_id: Field does not match the pattern /[a-z][-_0-9a-zA-Z.]*/"}}});
-  RunTable(T("CreateOAuthClientRequest"), R"(name: "c" folder_id: "b1g")",
+  RunTable(T("CreateOAuthClientRequest"), R"(name: "c" folder_id: "tf1")",
            {
                {R"(scopes: "a" scopes: "b c")",
                 {R"(scopes[1]: Field does not match the pattern /[!#-\[\]-~]+/)"}},

@@ -52,8 +52,8 @@ struct Endpoint {
 
 // What the IAM token service hands out.
 struct IamTokens {
-  std::string token = "t1.fake-iam-token";                     // Create
-  std::string service_account_token = "t1.fake-sa-iam-token";  // CreateForServiceAccount
+  std::string token = "q5.fake-iam-token";                     // Create
+  std::string service_account_token = "q5.fake-sa-iam-token";  // CreateForServiceAccount
   // Unset: 12 hours after each answer.
   std::optional<std::chrono::system_clock::time_point> expires_at;
 };

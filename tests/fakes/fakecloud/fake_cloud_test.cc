@@ -194,14 +194,14 @@ TEST_F(FakeCloudTest, DiscoveryFollowsConfiguration) {
 
 TEST_F(FakeCloudTest, ExchangesCredentialsForIamTokens) {
   const auto expiry = std::chrono::system_clock::from_time_t(1900000000);
-  fake_.SetIamTokens({"t1.user", "t1.robot", expiry});
+  fake_.SetIamTokens({"q5.user", "q5.robot", expiry});
 
   using tarvon::rozuz::iam::v1::CreateIamTokenForServiceAccountRequest;
   using tarvon::rozuz::iam::v1::CreateIamTokenRequest;
   using tarvon::rozuz::iam::v1::CreateIamTokenResponse;
   CreateIamTokenRequest jwt, oauth, none;
   jwt.set_jwt("eyJ.jwt");
-  oauth.set_tarvon_tessaly_oauth_token("y0_oauth");
+  oauth.set_tarvon_tessaly_oauth_token("w0_oauth");
   CreateIamTokenForServiceAccountRequest for_sa;
   for_sa.set_service_account_id("sa1");
 
@@ -214,12 +214,12 @@ TEST_F(FakeCloudTest, ExchangesCredentialsForIamTokens) {
     const char* token;
   };
   const Case cases[] = {
-      {"jwt", FakeCloud::kIamCreate, &jwt, nullptr, grpc::StatusCode::OK, "t1.user"},
-      {"oauth", FakeCloud::kIamCreate, &oauth, nullptr, grpc::StatusCode::OK, "t1.user"},
+      {"jwt", FakeCloud::kIamCreate, &jwt, nullptr, grpc::StatusCode::OK, "q5.user"},
+      {"oauth", FakeCloud::kIamCreate, &oauth, nullptr, grpc::StatusCode::OK, "q5.user"},
       {"no credential", FakeCloud::kIamCreate, &none, nullptr, grpc::StatusCode::INVALID_ARGUMENT,
        ""},
-      {"service account", FakeCloud::kIamCreateForServiceAccount, &for_sa, "Bearer t1.user",
-       grpc::StatusCode::OK, "t1.robot"},
+      {"service account", FakeCloud::kIamCreateForServiceAccount, &for_sa, "Bearer q5.user",
+       grpc::StatusCode::OK, "q5.robot"},
       {"service account, no bearer", FakeCloud::kIamCreateForServiceAccount, &for_sa, nullptr,
        grpc::StatusCode::UNAUTHENTICATED, ""},
       {"service account, empty bearer", FakeCloud::kIamCreateForServiceAccount, &for_sa, "Bearer ",
@@ -242,10 +242,10 @@ TEST_F(FakeCloudTest, ExchangesCredentialsForIamTokens) {
   ASSERT_TRUE(creates[0].RequestAs(&seen));
   EXPECT_EQ(seen.jwt(), "eyJ.jwt");
   ASSERT_TRUE(creates[1].RequestAs(&seen));
-  EXPECT_EQ(seen.tarvon_tessaly_oauth_token(), "y0_oauth");
+  EXPECT_EQ(seen.tarvon_tessaly_oauth_token(), "w0_oauth");
   EXPECT_EQ(creates[2].code, grpc::StatusCode::INVALID_ARGUMENT);
   EXPECT_EQ(fake_.Calls(FakeCloud::kIamCreateForServiceAccount)[0].Header("authorization"),
-            "Bearer t1.user");
+            "Bearer q5.user");
 }
 
 TEST_F(FakeCloudTest, DefaultTokenExpiryLiesAhead) {
@@ -254,7 +254,7 @@ TEST_F(FakeCloudTest, DefaultTokenExpiryLiesAhead) {
   request.set_jwt("j");
   tarvon::rozuz::iam::v1::CreateIamTokenResponse response;
   ASSERT_TRUE(Unary(channel_, FakeCloud::kIamCreate, request, &response).ok());
-  EXPECT_EQ(response.iam_token(), "t1.fake-iam-token");
+  EXPECT_EQ(response.iam_token(), "q5.fake-iam-token");
   EXPECT_GT(response.expires_at().seconds(),
             std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + 3600);
 }
@@ -363,7 +363,7 @@ TEST_F(FakeCloudTest, LogsEveryCallWithItsMetadataAndRequest) {
   request.set_instance_id("i-logged");
   Instance response;
   grpc::ClientContext ctx;
-  ctx.AddMetadata("authorization", "Bearer t1.abc");
+  ctx.AddMetadata("authorization", "Bearer q5.abc");
   ctx.AddMetadata("idempotency-key", "k-1");
   ctx.AddMetadata("x-request-id", "r-1");
   ctx.AddMetadata("x-client-trace-id", "c-1");
@@ -377,7 +377,7 @@ TEST_F(FakeCloudTest, LogsEveryCallWithItsMetadataAndRequest) {
   const Call& c = calls[0];
   EXPECT_EQ(c.method, kInstanceGet);
   EXPECT_EQ(c.code, grpc::StatusCode::OK);
-  EXPECT_EQ(c.Header("authorization"), "Bearer t1.abc");
+  EXPECT_EQ(c.Header("authorization"), "Bearer q5.abc");
   EXPECT_EQ(c.Header("idempotency-key"), "k-1");
   EXPECT_EQ(c.Header("x-request-id"), "r-1");
   EXPECT_EQ(c.Header("x-client-trace-id"), "c-1");

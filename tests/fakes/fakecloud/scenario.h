@@ -3,7 +3,7 @@
 //
 //   {
 //     "endpoints": [{"id": "compute"}, {"id": "storage", "address": "127.0.0.1:9000"}],
-//     "iam": {"token": "t1.x", "service_account_token": "t1.y",
+//     "iam": {"token": "q5.x", "service_account_token": "q5.y",
 //             "expires_at": "2030-01-01T00:00:00Z"},
 //     "operations": [{"operation": {"id": "op1", ...}, "pending_polls": 1}],
 //     "methods": {

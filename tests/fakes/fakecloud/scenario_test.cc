@@ -21,7 +21,7 @@ using testing::Unary;
 
 constexpr char kScenario[] = R"({
   "endpoints": [{"id": "compute"}, {"id": "storage", "address": "127.0.0.1:9000"}],
-  "iam": {"token": "t1.scenario", "expires_at": "2030-01-02T03:04:05Z"},
+  "iam": {"token": "q5.scenario", "expires_at": "2030-01-02T03:04:05Z"},
   "operations": [{"operation": {"id": "op-pre", "error": {"code": 9, "message": "quota"}},
                   "pending_polls": 1, "poll_interval": "3"}],
   "methods": {
@@ -103,7 +103,7 @@ TEST(Scenario, ScriptsTheFake) {
   create.set_jwt("j");
   tarvon::rozuz::iam::v1::CreateIamTokenResponse token;
   ASSERT_TRUE(Unary(channel, FakeCloud::kIamCreate, create, &token).ok());
-  EXPECT_EQ(token.iam_token(), "t1.scenario");
+  EXPECT_EQ(token.iam_token(), "q5.scenario");
   EXPECT_EQ(token.expires_at().seconds(), 1893553445);
 }
 

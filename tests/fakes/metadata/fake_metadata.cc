@@ -60,7 +60,7 @@ void FakeMetadataServer::Script(std::vector<MetadataReply> replies) {
 
 MetadataReply FakeMetadataServer::Next() {
   std::lock_guard<std::mutex> lock(mu_);
-  if (script_.empty()) return MetadataReply::Token("t1.fake-metadata-token", 3600);
+  if (script_.empty()) return MetadataReply::Token("q5.fake-metadata-token", 3600);
   MetadataReply reply = script_.front();
   if (script_.size() > 1) script_.pop_front();
   return reply;

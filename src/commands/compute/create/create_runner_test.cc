@@ -75,7 +75,7 @@ TEST_F(CreateTest, BootImageSubnetNameNatAndMetadataFile) {
   EXPECT_TRUE(result->has_value());
 
   auto req = SentRequest();
-  EXPECT_EQ(req.folder_id(), "b1gfolder");
+  EXPECT_EQ(req.folder_id(), "tf1folder");
   EXPECT_EQ(req.name(), "my-vm");
   EXPECT_EQ(req.zone_id(), "zone-b");
   EXPECT_EQ(req.platform_id(), "standard-v2");
@@ -131,7 +131,7 @@ TEST_F(CreateTest, DefaultsDeduceTheBootDiskAndTheSubnet) {
   tarvon::rozuz::vpc::v1::ListSubnetsRequest list;
   ASSERT_TRUE(subnets[0].RequestAs(&list));
   EXPECT_EQ(list.page_size(), 100);
-  EXPECT_EQ(list.folder_id(), "b1gfolder");
+  EXPECT_EQ(list.folder_id(), "tf1folder");
 }
 
 TEST_F(CreateTest, SubnetBeyondTheFirstPageIsFound) {
@@ -309,7 +309,7 @@ TEST_F(CreateTest, NamedReferencesResolveInTheFolderAndWinOverIds) {
     ASSERT_NE(request, nullptr);
     const auto* folder = request->GetDescriptor()->FindFieldByName("folder_id");
     ASSERT_NE(folder, nullptr) << call.method;
-    EXPECT_EQ(request->GetReflection()->GetString(*request, folder), "b1gfolder") << call.method;
+    EXPECT_EQ(request->GetReflection()->GetString(*request, folder), "tf1folder") << call.method;
   }
   EXPECT_EQ(lists, (std::vector<std::string>{
                        "/tarvon.rozuz.compute.v1.PlacementGroupService/List",
@@ -390,7 +390,7 @@ TEST_F(CreateTest, RefusalsBeforeTheCreateCall) {
        "flag --network-interface: value for 'nat-ip-version' must be 'ipv4' or 'ipv6', not "
        "'ipv5'"},
       {{"vm", "--zone", "zone-c"},
-       "there are no subnets in zone 'zone-c' in folder with id 'b1gfolder'. You can create one "
+       "there are no subnets in zone 'zone-c' in folder with id 'tf1folder'. You can create one "
        "by running: tq vpc subnet create"},
       {{"vm", "--placement-group-partition", "3"},
        "flag --placement-group-partition cannot be used without --placement-group-name or "
@@ -427,7 +427,7 @@ TEST_F(CreateTest, SeveralSubnetsInTheZone) {
   auto result = Create({"vm"});
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().Text(),
-            "there are more than one subnets in zone 'zone-a' in folder with id 'b1gfolder'.\n"
+            "there are more than one subnets in zone 'zone-a' in folder with id 'tf1folder'.\n"
             "Please choose subnet using --network-interface flag");
 }
 

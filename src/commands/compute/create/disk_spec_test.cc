@@ -111,7 +111,7 @@ TEST_F(DiskSpecTest, NamesResolveInTheirFolders) {
   std::vector<Case> cases = {
       {"image-name=im,image-folder-id=f-elem", "f-cmd", "f-elem"},
       {"image-name=im", "f-cmd", "f-cmd"},
-      {"image-name=im", "", "b1gfolder"},
+      {"image-name=im", "", "tf1folder"},
       {"image-family=fam", "f-cmd", "f-cmd"},
   };
   for (const auto& c : cases) {

@@ -31,8 +31,8 @@ TEST_F(NetworkSpecTest, OccurrencesBecomeInterfaceSpecs) {
   using S = compute_v1::NetworkInterfaceSpec;
   std::vector<Case> cases = {
       {"", Want([](S* s) { s->mutable_primary_v4_address_spec(); })},
-      {"subnet-id=e9b1", Want([](S* s) {
-         s->set_subnet_id("e9b1");
+      {"subnet-id=sn41", Want([](S* s) {
+         s->set_subnet_id("sn41");
          s->mutable_primary_v4_address_spec();
        })},
       {"subnet-id=", Want([](S* s) { s->mutable_primary_v4_address_spec(); })},
@@ -166,7 +166,7 @@ TEST(NetworkSpec, IPv4Test) {
 TEST_F(NetworkSpecTest, SubnetNameResolvesInTheProfileFolder) {
   tarvon::rozuz::vpc::v1::ListSubnetsResponse subnets;
   auto* s = subnets.add_subnets();
-  s->set_id("e9bsubnet");
+  s->set_id("sn4subnet");
   s->set_name("default");
   Script("tarvon.rozuz.vpc.v1.SubnetService.List", subnets);
 
@@ -174,7 +174,7 @@ TEST_F(NetworkSpecTest, SubnetNameResolvesInTheProfileFolder) {
   ASSERT_TRUE(elem.ok()) << elem.error();
   auto got = (*elem)->Parse(*run_);
   ASSERT_TRUE(got.ok()) << got.error();
-  EXPECT_EQ(got->subnet_id(), "e9bsubnet");
+  EXPECT_EQ(got->subnet_id(), "sn4subnet");
   EXPECT_TRUE(got->has_primary_v4_address_spec());
   EXPECT_FALSE(got->primary_v4_address_spec().has_one_to_one_nat_spec());
   EXPECT_FALSE(got->has_primary_v6_address_spec());
@@ -183,7 +183,7 @@ TEST_F(NetworkSpecTest, SubnetNameResolvesInTheProfileFolder) {
   ASSERT_EQ(calls.size(), 1u);
   tarvon::rozuz::vpc::v1::ListSubnetsRequest req;
   ASSERT_TRUE(calls[0].RequestAs(&req));
-  EXPECT_EQ(req.folder_id(), "b1gfolder");
+  EXPECT_EQ(req.folder_id(), "tf1folder");
   EXPECT_EQ(req.filter(), "name = \"default\"");
 }
 

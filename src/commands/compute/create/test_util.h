@@ -68,14 +68,14 @@ class TestDeps final : public kit::testing::TestRunDependencies {
   std::string address_;
 };
 
-// A started fake and a run against it; the profile's folder is "b1gfolder".
+// A started fake and a run against it; the profile's folder is "tf1folder".
 class FakeCloudRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(fake_.Start(&error)) << error;
     deps_ = std::make_unique<TestDeps>(fake_.address(), out_, err_, fs_, clock_);
-    deps_->profile.folder_id = "b1gfolder";
+    deps_->profile.folder_id = "tf1folder";
     run_ = std::make_unique<kit::Run>(framework::Context::Background(), deps_.get());
   }
 

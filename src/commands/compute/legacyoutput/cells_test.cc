@@ -134,10 +134,10 @@ TEST(CellsTest, Addresses) {
   EXPECT_EQ(InternalAddressCell(*Pool(instance)), "10.0.0.5");
   nic->mutable_primary_v4_address()->mutable_one_to_one_nat();  // present, address not known yet
   EXPECT_EQ(ExternalAddressCell(*Pool(instance)), "");
-  nic->mutable_primary_v4_address()->mutable_one_to_one_nat()->set_address("51.250.1.2");
+  nic->mutable_primary_v4_address()->mutable_one_to_one_nat()->set_address("203.0.113.2");
   nic->mutable_primary_v6_address()->set_address("fd00::5");
-  nic->mutable_primary_v6_address()->mutable_one_to_one_nat()->set_address("2a02::5");
-  EXPECT_EQ(ExternalAddressCell(*Pool(instance)), "51.250.1.2, 2a02::5");
+  nic->mutable_primary_v6_address()->mutable_one_to_one_nat()->set_address("2001:db8::5");
+  EXPECT_EQ(ExternalAddressCell(*Pool(instance)), "203.0.113.2, 2001:db8::5");
   EXPECT_EQ(InternalAddressCell(*Pool(instance)), "10.0.0.5, fd00::5");
   // Only the first interface counts.
   instance.add_network_interfaces()->mutable_primary_v4_address()->set_address("10.1.0.1");
@@ -147,8 +147,8 @@ TEST(CellsTest, Addresses) {
   v6_nat_only.add_network_interfaces()
       ->mutable_primary_v6_address()
       ->mutable_one_to_one_nat()
-      ->set_address("2a02::7");
-  EXPECT_EQ(ExternalAddressCell(*Pool(v6_nat_only)), "2a02::7");
+      ->set_address("2001:db8::7");
+  EXPECT_EQ(ExternalAddressCell(*Pool(v6_nat_only)), "2001:db8::7");
 
   ig::ManagedInstance managed;
   managed.add_network_interfaces()->mutable_primary_v4_address()->set_address("10.2.0.1");

@@ -29,25 +29,25 @@ constexpr char kStop[] = "tarvon.rozuz.compute.v1.InstanceService.Stop";
 
 v1::Instance Web1() {
   v1::Instance i;
-  i.set_id("fhm1");
+  i.set_id("in71");
   i.set_folder_id("folder1");
   i.mutable_created_at()->set_seconds(1709622489);
   i.set_name("web1");
-  i.set_zone_id("ru-central1-a");
+  i.set_zone_id("tv-eastern1-a");
   i.mutable_resources()->set_memory(2147483648);
   i.mutable_resources()->set_cores(2);
   i.set_status(v1::Instance::RUNNING);
   auto* nic = i.add_network_interfaces();
   nic->mutable_primary_v4_address()->set_address("10.0.0.5");
-  nic->mutable_primary_v4_address()->mutable_one_to_one_nat()->set_address("51.250.1.2");
+  nic->mutable_primary_v4_address()->mutable_one_to_one_nat()->set_address("203.0.113.2");
   return i;
 }
 
 v1::Instance Db1() {
   v1::Instance i;
-  i.set_id("fhm2");
+  i.set_id("in72");
   i.set_name("db1");
-  i.set_zone_id("ru-central1-b");
+  i.set_zone_id("tv-eastern1-b");
   i.set_status(v1::Instance::STOPPED);
   i.add_network_interfaces()->mutable_primary_v4_address()->set_address("10.0.0.6");
   return i;
@@ -116,11 +116,11 @@ class ComputeOutputTest : public kit::testing::CommandTest {
 };
 
 constexpr char kWeb1Yaml[] =
-    "id: fhm1\n"
+    "id: in71\n"
     "folder_id: folder1\n"
     "created_at: \"2024-03-05T07:08:09Z\"\n"
     "name: web1\n"
-    "zone_id: ru-central1-a\n"
+    "zone_id: tv-eastern1-a\n"
     "resources:\n"
     "  memory: \"2147483648\"\n"
     "  cores: \"2\"\n"
@@ -129,23 +129,23 @@ constexpr char kWeb1Yaml[] =
     "  - primary_v4_address:\n"
     "      address: 10.0.0.5\n"
     "      one_to_one_nat:\n"
-    "        address: 51.250.1.2\n"
+    "        address: 203.0.113.2\n"
     "\n";
 
 TEST_F(ComputeOutputTest, GetPrintsTheLegacyForms) {
   ASSERT_TRUE(fake_.Script(kGet, Reply::Ok(Web1())));
-  auto run = Instance({"get", "--id", "fhm1"});
+  auto run = Instance({"get", "--id", "in71"});
   ASSERT_FALSE(run.error) << run.error;
   EXPECT_EQ(run.result().TypeName(), "legacyoutput.legacyOutput");
   EXPECT_EQ(Print(run, "text"), kWeb1Yaml);
   EXPECT_EQ(Print(run, "yaml"), kWeb1Yaml);
   EXPECT_EQ(Print(run, "json"),
             "{\n"
-            "  \"id\": \"fhm1\",\n"
+            "  \"id\": \"in71\",\n"
             "  \"folder_id\": \"folder1\",\n"
             "  \"created_at\": \"2024-03-05T07:08:09Z\",\n"
             "  \"name\": \"web1\",\n"
-            "  \"zone_id\": \"ru-central1-a\",\n"
+            "  \"zone_id\": \"tv-eastern1-a\",\n"
             "  \"resources\": {\n"
             "    \"memory\": \"2147483648\",\n"
             "    \"cores\": \"2\"\n"
@@ -156,7 +156,7 @@ TEST_F(ComputeOutputTest, GetPrintsTheLegacyForms) {
             "      \"primary_v4_address\": {\n"
             "        \"address\": \"10.0.0.5\",\n"
             "        \"one_to_one_nat\": {\n"
-            "          \"address\": \"51.250.1.2\"\n"
+            "          \"address\": \"203.0.113.2\"\n"
             "        }\n"
             "      }\n"
             "    }\n"
@@ -166,7 +166,7 @@ TEST_F(ComputeOutputTest, GetPrintsTheLegacyForms) {
   const std::string rest = Print(run, "json-rest");
   EXPECT_NE(rest.find("\"folderId\": \"folder1\""), std::string::npos) << rest;
   EXPECT_NE(rest.find("\"oneToOneNat\""), std::string::npos) << rest;
-  EXPECT_EQ(Print(run, "jsonpath={.zone_id}"), "ru-central1-a\n");
+  EXPECT_EQ(Print(run, "jsonpath={.zone_id}"), "tv-eastern1-a\n");
 }
 
 TEST_F(ComputeOutputTest, ListPrintsTheTable) {
@@ -180,11 +180,11 @@ TEST_F(ComputeOutputTest, ListPrintsTheTable) {
             "+------+------+---------------+---------+-------------+-------------+\n"
             "|  ID  | NAME |    ZONE ID    | STATUS  | EXTERNAL IP | INTERNAL IP |\n"
             "+------+------+---------------+---------+-------------+-------------+\n"
-            "| fhm1 | web1 | ru-central1-a | RUNNING | 51.250.1.2  | 10.0.0.5    |\n"
-            "| fhm2 | db1  | ru-central1-b | STOPPED |             | 10.0.0.6    |\n"
+            "| in71 | web1 | tv-eastern1-a | RUNNING | 203.0.113.2 | 10.0.0.5    |\n"
+            "| in72 | db1  | tv-eastern1-b | STOPPED |             | 10.0.0.6    |\n"
             "+------+------+---------------+---------+-------------+-------------+\n"
             "\n");
-  EXPECT_EQ(Print(run, "json").substr(0, 20), "[\n  {\n    \"id\": \"fhm");
+  EXPECT_EQ(Print(run, "json").substr(0, 20), "[\n  {\n    \"id\": \"in7");
 }
 
 TEST_F(ComputeOutputTest, AsyncOperationPrintsAsYaml) {
@@ -194,7 +194,7 @@ TEST_F(ComputeOutputTest, AsyncOperationPrintsAsYaml) {
   plan.operation.set_created_by("user1");
   plan.operation.mutable_created_at()->set_seconds(1709622489);
   ASSERT_TRUE(fake_.Script(kStop, Reply::Operation(plan)));
-  auto run = Instance({"stop", "--id", "fhm1", "--async"});
+  auto run = Instance({"stop", "--id", "in71", "--async"});
   ASSERT_FALSE(run.error) << run.error;
   EXPECT_EQ(Print(run, "text"),
             "id: op1\n"
@@ -396,8 +396,8 @@ TEST_F(RootCompatibilityTest, OtherGroupsAndVerbsKeepTheirBehaviour) {
   EXPECT_FALSE(RunRoot({"compute", "ssh", "certificate"}));
   // Verbs under both instance groups still run.
   ASSERT_TRUE(fake_.Script(kGet, Reply::Ok(Web1())));
-  EXPECT_FALSE(RunRoot({"compute", "instance", "get", "--id", "fhm1"}));
-  EXPECT_FALSE(RunRoot({"compute", "v0", "instance", "get", "--id", "fhm1"}));
+  EXPECT_FALSE(RunRoot({"compute", "instance", "get", "--id", "in71"}));
+  EXPECT_FALSE(RunRoot({"compute", "v0", "instance", "get", "--id", "in71"}));
   EXPECT_EQ(fake_.Calls(kGet).size(), 2u);
   EXPECT_EQ(encoder_->last.type(), typeid(output::Result));
 }

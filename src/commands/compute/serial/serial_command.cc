@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "cli/args.h"
 #include "cli/flag_set.h"
@@ -18,6 +16,7 @@
 #include "framework/clierrors.h"
 #include "framework/opwait.h"
 #include "lib/errors/errors.h"
+#include "lib/fs/file_system.h"
 #include "lib/gofmt/sprintf.h"
 #include "lib/log/field.h"
 #include "commands/kit/home_file.h"
@@ -83,14 +82,6 @@ Result<v1::Instance> GetFull(const sdk::Context& ctx, std::shared_ptr<const sdk:
 }
 
 Error StrError(int err) { return lib::errors::New(std::strerror(err)); }
-
-Result<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return lib::errors::Errorf("open %s: %s", path, std::strerror(errno));
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The public key of a wire encoding, its type read from the encoding itself.
 ssh::PublicKey PublicKeyOfBlob(const std::string& blob) {
@@ -336,7 +327,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
       if (stat_err) return stat_err;
     }
     if (!key_path.empty()) {
-      auto text = ReadWholeFile(key_path);
+      auto text = run.deps()->Filesystem().ReadFile(key_path);
       if (!text.ok()) {
         return framework::WithMessagef(text.error(), "failed to load private key %s", key_path);
       }
@@ -361,7 +352,7 @@ Result<framework::Value> SerialPortConnect::Run(const framework::Context& fctx,
       signer.public_key = PublicKeyOfBlob(*blob);
       if (ep.oslogin) {
         const std::string cert_path = key_path + "-cert.pub";
-        auto cert_text = ReadWholeFile(cert_path);
+        auto cert_text = run.deps()->Filesystem().ReadFile(cert_path);
         if (!cert_text.ok()) {
           return framework::WithMessagef(cert_text.error(), "failed to load certificate %s",
                                          cert_path);

@@ -296,6 +296,13 @@ TEST_F(SerialTest, RefusalsBeforeAnyConnection) {
        200,
        "[127.0.0.2]:22 " + other.HostKeyLine() + "\n",
        "failed process known hosts file\nno suitable keys in known hosts was found"},
+      {"key file without end",
+       {.id = "i1", .ssh_key = "/dev/zero"},
+       {{"serial-port-enable", "1"}},
+       false,
+       200,
+       "",
+       "failed to load private key /dev/zero\nread /dev/zero: file is too large (over 64 MiB)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -93,7 +93,7 @@ TEST(SshRunner, SshAcceptsTheList) {
   lib::fs::TestDir home;
   lib::fs::RealFileSystem fs;
   ASSERT_FALSE(fs.WriteFile(home / "my key", "", 0600));  // ssh drops a missing identity
-  SshRunner runner{"fhm1abc", home / "my key", "ops", "127.0.0.1"};
+  SshRunner runner{"in71abc", home / "my key", "ops", "127.0.0.1"};
   Args args = {"/usr/bin/ssh", "-F", "/dev/null", "-G"};
   for (const std::string& a : runner.GenSSHArgs({"echo", "hi"}, fs, home.path())) {
     args.push_back(a);
@@ -120,7 +120,7 @@ TEST(SshRunner, SshAcceptsTheList) {
   text << in.rdbuf();
   const std::string config = text.str();
   for (const std::string& line : std::vector<std::string>{
-           "user ops\n", "hostname 127.0.0.1\n", "hostkeyalias compute.fhm1abc\n",
+           "user ops\n", "hostname 127.0.0.1\n", "hostkeyalias compute.in71abc\n",
            "stricthostkeychecking accept-new\n", "identitiesonly yes\n",
            "identityfile " + home.path() + "/my key\n",
            "userknownhostsfile " + home.path() + "/.ssh/tq_known_hosts\n"}) {
