@@ -75,7 +75,7 @@ TEST_F(GeneratedSuggestersTest, IdFlagListsTheIdsOfTheFolder) {
                              private_connections { id: "cf3pc2" name: "edge-b" }
                              private_connections { id: "zz9pc3" }
                            )pb")));
-  auto rows = Rows("cic", "v1", "private-connection get --id cf3", "b1gfolder");
+  auto rows = Rows("cic", "v1", "private-connection get --id cf3", "tf1folder");
   ASSERT_EQ(rows.size(), 2u) << info_;
   EXPECT_EQ(rows[0].insert, "cf3pc1");
   EXPECT_EQ(rows[0].description, "edge-a  ACTIVE");
@@ -83,7 +83,7 @@ TEST_F(GeneratedSuggestersTest, IdFlagListsTheIdsOfTheFolder) {
   EXPECT_EQ(rows[1].description, "edge-b  STATUS_UNSPECIFIED");
   auto calls = fake_.Calls("tarvon.rozuz.cic.v1.PrivateConnectionService.List");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].request()->DebugString(), "folder_id: \"b1gfolder\"\npage_size: 200\n");
+  EXPECT_EQ(calls[0].request()->DebugString(), "folder_id: \"tf1folder\"\npage_size: 200\n");
 }
 
 TEST_F(GeneratedSuggestersTest, LaterSetKeepsTheSharedKey) {
@@ -94,7 +94,7 @@ TEST_F(GeneratedSuggestersTest, LaterSetKeepsTheSharedKey) {
                            Reply::OkText(R"pb(
                              routing_instances { id: "ri1" name: "core" status: ACTIVE }
                            )pb")));
-  auto rows = Rows("cloudrouter", "v1", "routing-instance delete --id ", "b1gfolder");
+  auto rows = Rows("cloudrouter", "v1", "routing-instance delete --id ", "tf1folder");
   ASSERT_EQ(rows.size(), 1u) << info_;
   EXPECT_EQ(rows[0].insert, "ri1");
   EXPECT_EQ(rows[0].description, "core  ACTIVE");

@@ -47,8 +47,8 @@ class CloudRouterGeneratedE2ETest : public ::testing::Test {
     std::ofstream(dir / "config.yaml") << "current: demo\n"
                                           "profiles:\n"
                                           "  demo:\n"
-                                          "    token: y0_e2e-oauth-token\n"
-                                          "    folder-id: b1gfolder\n"
+                                          "    token: w0_e2e-oauth-token\n"
+                                          "    folder-id: tf1folder\n"
                                           "    endpoint: "
                                        << fake_.address() << "\n";
   }
@@ -101,7 +101,7 @@ TEST_F(CloudRouterGeneratedE2ETest, V1ListAtTheRootWithColumnsAndLimit) {
             "\nNext page token: p2");
   auto requests = Requests<v1::ListRoutingInstancesRequest>(kV1List);
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(requests[0].folder_id(), "tf1folder");
   EXPECT_EQ(requests[0].page_size(), 2);
 }
 
@@ -142,7 +142,7 @@ TEST_F(CloudRouterGeneratedE2ETest, ListPeeringsTakesPageSize) {
   Script(kV2List, Reply::OkText(R"pb(routing_instances { id: "ri1" name: "core" }
                                      next_page_token: "n2")pb"));
   Script(kV2List, Reply::OkText(R"pb(routing_instances { id: "ri2" status: ACTIVE })pb"));
-  Outcome all = Tq({"cloudrouter", "v2", "routing-instance", "list", "b1gother"});
+  Outcome all = Tq({"cloudrouter", "v2", "routing-instance", "list", "tf1other"});
   EXPECT_EQ(all.code, 0) << all.err;
   EXPECT_EQ(all.out,
             "+-----+------+--------------------+\n"
@@ -153,7 +153,7 @@ TEST_F(CloudRouterGeneratedE2ETest, ListPeeringsTakesPageSize) {
             "+-----+------+--------------------+\n");
   auto lists = Requests<v2::ListRoutingInstancesRequest>(kV2List);
   ASSERT_EQ(lists.size(), 2u);
-  EXPECT_EQ(lists[0].folder_id(), "b1gother");
+  EXPECT_EQ(lists[0].folder_id(), "tf1other");
   EXPECT_EQ(lists[0].page_size(), 1000);
   EXPECT_EQ(lists[1].page_token(), "n2");
 }
@@ -181,7 +181,7 @@ TEST_F(CloudRouterGeneratedE2ETest, MoveWaitsOrReturnsAtOnceUnderAsync) {
   fakes::OperationPlan plan;
   plan.operation.set_id("op-mv1");
   plan.operation.set_description("Move routing instance");
-  plan.operation.set_created_by("aje-user");
+  plan.operation.set_created_by("sv5-user");
   plan.operation.mutable_created_at()->set_seconds(1709622489);
   v2::MoveRoutingInstanceMetadata md;
   md.set_routing_instance_id("ri1");
@@ -189,31 +189,31 @@ TEST_F(CloudRouterGeneratedE2ETest, MoveWaitsOrReturnsAtOnceUnderAsync) {
   plan.pending_polls = 1;
   v2::RoutingInstance moved;
   moved.set_id("ri1");
-  moved.set_folder_id("b1gnew");
+  moved.set_folder_id("tf1new");
   moved.set_status(v2::RoutingInstance::ACTIVE);
   *plan.operation.mutable_response() = fakes::PackAny(moved);
   Script(kV2Move, Reply::Operation(plan));
   Outcome waited = Tq({"cloudrouter", "v2", "routing-instance", "move", "ri1",
-                       "--destination-folder-id", "b1gnew", "--format", "json"});
+                       "--destination-folder-id", "tf1new", "--format", "json"});
   EXPECT_EQ(waited.code, 0) << waited.err;
   EXPECT_EQ(waited.out,
             "{\n"
             "  \"id\": \"ri1\",\n"
-            "  \"folder_id\": \"b1gnew\",\n"
+            "  \"folder_id\": \"tf1new\",\n"
             "  \"status\": \"ACTIVE\"\n"
             "}\n");
   EXPECT_EQ(fake_.Calls(kOpGet).size(), 2u);
 
   Script(kV2Move, Reply::Operation(plan));
   Outcome async = Tq({"cloudrouter", "v2", "routing-instance", "move", "ri1",
-                      "--destination-folder-id", "b1gnew", "--async", "--format", "json"});
+                      "--destination-folder-id", "tf1new", "--async", "--format", "json"});
   EXPECT_EQ(async.code, 0) << async.err;
   EXPECT_EQ(async.out,
             "{\n"
             "  \"id\": \"op-mv1\",\n"
             "  \"description\": \"Move routing instance\",\n"
             "  \"created_at\": \"2024-03-05T07:08:09Z\",\n"
-            "  \"created_by\": \"aje-user\",\n"
+            "  \"created_by\": \"sv5-user\",\n"
             "  \"metadata\": {\n"
             "    \"routing_instance_id\": \"ri1\"\n"
             "  }\n"
@@ -221,7 +221,7 @@ TEST_F(CloudRouterGeneratedE2ETest, MoveWaitsOrReturnsAtOnceUnderAsync) {
   EXPECT_EQ(fake_.Calls(kOpGet).size(), 2u);
   auto moves = Requests<v2::MoveRoutingInstanceRequest>(kV2Move);
   ASSERT_EQ(moves.size(), 2u);
-  EXPECT_EQ(moves[1].destination_folder_id(), "b1gnew");
+  EXPECT_EQ(moves[1].destination_folder_id(), "tf1new");
 }
 
 TEST_F(CloudRouterGeneratedE2ETest, NameResolvesThePeeringInTheProfileFolder) {
@@ -238,7 +238,7 @@ TEST_F(CloudRouterGeneratedE2ETest, NameResolvesThePeeringInTheProfileFolder) {
   EXPECT_EQ(r.out, "{}\n");
   auto lists = Requests<v2::ListPeeringsRequest>(kPeeringList);
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(lists[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(lists[0].folder_id(), "tf1folder");
   EXPECT_EQ(lists[0].filter(), "name = \"to-vrf\"");
   EXPECT_EQ(lists[0].page_size(), 100);
   auto deletes = Requests<v2::DeletePeeringRequest>(kPeeringDelete);
@@ -280,7 +280,7 @@ TEST_F(CloudRouterGeneratedE2ETest, CreateAndZonalShiftRequests) {
   EXPECT_EQ(create.code, 0) << create.err;
   auto creates = Requests<v2::CreatePeeringRequest>(kPeeringCreate);
   ASSERT_EQ(creates.size(), 1u);
-  EXPECT_EQ(creates[0].folder_id(), "b1gfolder");
+  EXPECT_EQ(creates[0].folder_id(), "tf1folder");
   EXPECT_EQ(creates[0].peer_type(), v2::CIC_PRIVATE_CONNECTION);
 
   fakes::OperationPlan shift;
@@ -318,7 +318,7 @@ TEST_F(CloudRouterGeneratedE2ETest, InputConflictsFailBeforeAnyCall) {
        "argument and flag vpc-id are mutually exclusive"},
       {{"cloudrouter", "v2", "peering", "get", "pr1", "--name", "x"},
        "--name and id are mutually exclusive"},
-      {{"cloudrouter", "v2", "peering", "create", "b1gother", "--folder-id", "b1gfolder"},
+      {{"cloudrouter", "v2", "peering", "create", "tf1other", "--folder-id", "tf1folder"},
        "argument and flag folder-id are mutually exclusive"},
       {{"cloudrouter", "routing-instance", "get-by-vpc-network-id", "n1", "--name", "x"},
        "unknown flag: --name"},

@@ -34,7 +34,7 @@ class TestDeps final : public framework::BasicDependencies, public RunEnv {
   }
   sdk::Context CallContext() override { return sdk::Context::Background(); }
   void Propagate(const sdk::Context&, google::protobuf::Message*) override {}
-  std::string FolderID() override { return "b1gfolder"; }
+  std::string FolderID() override { return "tf1folder"; }
   std::istream* Stdin() override { return &stdin_; }
 
   std::istringstream stdin_;
