@@ -341,8 +341,8 @@ TEST_F(CloudRouterGeneratedE2ETest, HelpListsTheGroupsInOrder) {
     std::vector<std::string> groups;
   };
   for (const Case& c : std::vector<Case>{
-           // The legacy v0 tree is listed apart, under the commands.
-           {{"cloudrouter", "--help"}, {"v1", "v2", "routing-instance", "zonal-shift", "v0"}},
+           // The legacy v0 tree, now holding its groups, is listed first.
+           {{"cloudrouter", "--help"}, {"v0", "v1", "v2", "routing-instance", "zonal-shift"}},
            {{"cloudrouter", "v1", "--help"}, {"routing-instance", "zonal-shift"}},
            {{"cloudrouter", "v2", "--help"}, {"peering", "routing-instance"}},
        }) {
