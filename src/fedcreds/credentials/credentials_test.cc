@@ -178,6 +178,43 @@ TEST_F(CredentialsTest, ExpireCurrentCredentials) {
   EXPECT_EQ(*fs_->ReadFile(StorePath() + "-rt"), rt_before);
 }
 
+// What killed writes of the store left behind goes once the lock is held, and only then.
+TEST_F(CredentialsTest, KilledWritesLeaveNoTokenCopies) {
+  WriteStore("fed-1", "e", base::IAMToken{"stored", In(3600), "rt"});
+  const std::vector<std::string> temps = {dir_ / "credentials/.default.tmp123",
+                                          dir_ / "credentials/.default-rt.tmp4567890123"};
+  auto leave_temps = [&] {
+    for (const std::string& t : temps) ASSERT_FALSE(fs_->WriteFile(t, "copy of a token", 0600));
+  };
+  auto temps_left = [&] {
+    int n = 0;
+    for (const std::string& t : temps) n += fs_->Lstat(t).ok() ? 1 : 0;
+    return n;
+  };
+  // A link named like a temporary is never ours.
+  ASSERT_FALSE(fs_->WriteFile(dir_ / "elsewhere", "kept", 0600));
+  ASSERT_EQ(::symlink((dir_ / "elsewhere").c_str(), (dir_ / "credentials/.default.tmp9").c_str()),
+            0);
+  leave_temps();
+  {
+    LockHolder holder(StorePath() + ".lock");  // a write may be in progress
+    ASSERT_FALSE(ExpireCurrentCredentials(*fs_, StorePath(), log_.logger, *clock_));
+    EXPECT_EQ(temps_left(), 2);
+  }
+  ASSERT_FALSE(ExpireCurrentCredentials(*fs_, StorePath(), log_.logger, *clock_));
+  EXPECT_EQ(temps_left(), 0);
+  EXPECT_TRUE(fs_->Lstat(dir_ / "credentials/.default.tmp9").ok());
+  EXPECT_EQ(*fs_->ReadFile(dir_ / "elsewhere"), "kept");
+
+  // A sign-in that stores a new token clears them too.
+  leave_temps();
+  auto creds = NewCredentials(MakeParams());
+  ASSERT_TRUE(creds.ok()) << creds.error();
+  auto token = (*creds)->IAMToken(base::Context::Background());
+  ASSERT_TRUE(token.ok()) << token.error();
+  EXPECT_EQ(temps_left(), 0);
+}
+
 TEST_F(CredentialsTest, ExpireCredentialsIfTokenMatches) {
   WriteStore("fed-1", "e", base::IAMToken{"stored", In(3600), ""});
   struct Case {
@@ -271,6 +308,12 @@ TEST_F(CredentialsTest, UnusableLockFileIsSkipped) {
   ASSERT_TRUE(token.ok()) << token.error();
   EXPECT_TRUE(log_.Has("token store lock is unavailable, continuing without it")) << log_.Text();
   EXPECT_TRUE(fs_->Stat(StorePath()).ok());
+  // Without the lock another write may be in progress: its temporary stays.
+  const std::string temp = dir_ / "credentials/.default.tmp42";
+  ASSERT_FALSE(fs_->WriteFile(temp, "in progress", 0600));
+  auto expired = ExpireCurrentCredentials(*fs_, StorePath(), log_.logger, *clock_);
+  EXPECT_FALSE(expired) << expired;
+  EXPECT_TRUE(fs_->Lstat(temp).ok());
 }
 
 }  // namespace
