@@ -8,6 +8,7 @@
 #include "config/yaml_errors.h"
 #include "lib/errors/os_errors.h"
 #include "lib/gofmt/quote.h"
+#include "lib/yaml/document.h"
 
 namespace tq::autoprompt {
 namespace {
@@ -15,17 +16,26 @@ namespace {
 using lib::errors::Error;
 using lib::errors::Errorf;
 
-// The top-level `version` when the file declares one as an integer.
+// The top-level `version` when the file declares one as an integer. Read with the document
+// reader, which bounds alias expansion (the file is the user's); the number is converted as
+// yaml-cpp converts it.
 std::optional<int64_t> PeekVersion(const std::string& text, bool* declared) {
+  using Doc = lib::yaml::DocNode;
   *declared = false;
-  try {
-    YAML::Node doc = YAML::Load(text);
-    if (!doc.IsMap() || !doc["version"]) return std::nullopt;
+  lib::errors::Result<Doc> doc = lib::yaml::ParseYAML(text);
+  if (!doc.ok() || doc->kind != Doc::Kind::kMapping) return std::nullopt;
+  for (size_t i = 0; i < doc->MapSize(); ++i) {
+    if (doc->Key(i).kind != Doc::Kind::kScalar || doc->Key(i).value != "version") continue;
     *declared = true;
-    return doc["version"].as<int64_t>();
-  } catch (const std::exception&) {
-    return std::nullopt;
+    const Doc& value = doc->Value(i);
+    if (value.kind != Doc::Kind::kScalar) return std::nullopt;
+    try {
+      return YAML::Node(value.value).as<int64_t>();
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -152,21 +162,34 @@ Error SaveCurrentProfile(lib::fs::FileSystem& fs, const std::string& path,
   auto loaded = LoadConfig(fs, path);
   if (!loaded.ok()) return Errorf("load config: %w", loaded.error());
   if (!loaded->Has(name)) return Errorf("profile %q not in config file", name);
-  switch (loaded->kind) {
-    case OnDiskKind::kPublic:
-      return config::UpdatePublicProfiles(fs, path, [&name](config::PublicProfiles& p) -> Error {
-        if (p.Conf(name) == nullptr) return Errorf("profile %q not in config file", name);
-        p.current = name;
-        return Error();
-      });
-    case OnDiskKind::kV1:
-      loaded->v1.config_map.current_profile = name;
-      return config::SavePrivateVersionedConfigMap(fs, path, &loaded->v1);
-    case OnDiskKind::kV2:
-      loaded->v2.current_profile = name;
-      return config::SaveV2ConfigFileSpec(fs, path, &loaded->v2);
+  if (loaded->kind == OnDiskKind::kPublic) {
+    return config::UpdatePublicProfiles(fs, path, [&name](config::PublicProfiles& p) -> Error {
+      if (p.Conf(name) == nullptr) return Errorf("profile %q not in config file", name);
+      p.current = name;
+      return Error();
+    });
   }
-  return Errorf("unknown on-disk kind: %d", static_cast<int>(loaded->kind));
+  // The versioned layouts are saved under the lock that every save of the file takes (their
+  // temporaries are named alike), read again inside it so that no other save is undone.
+  return config::WithConfigLock(fs, path, [&]() -> Error {
+    auto locked = LoadConfig(fs, path);
+    if (!locked.ok()) return Errorf("load config: %w", locked.error());
+    if (!locked->Has(name)) return Errorf("profile %q not in config file", name);
+    switch (locked->kind) {
+      case OnDiskKind::kPublic: {
+        config::PublicProfiles& p = locked->pub;
+        p.current = name;
+        return config::SavePublicProfiles(path, p, config::AtomicConfigWriter(fs));
+      }
+      case OnDiskKind::kV1:
+        locked->v1.config_map.current_profile = name;
+        return config::SavePrivateVersionedConfigMap(fs, path, &locked->v1);
+      case OnDiskKind::kV2:
+        locked->v2.current_profile = name;
+        return config::SaveV2ConfigFileSpec(fs, path, &locked->v2);
+    }
+    return Errorf("unknown on-disk kind: %d", static_cast<int>(locked->kind));
+  });
 }
 
 }  // namespace tq::autoprompt

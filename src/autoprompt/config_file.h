@@ -37,7 +37,7 @@ struct LoadedConfig {
 lib::errors::Result<LoadedConfig> LoadConfig(lib::fs::FileSystem& fs, const std::string& path);
 
 // Makes `name` the file's current profile, in the file's own layout, with nothing else
-// changed; the public layout is updated under the configuration lock. Errors: "load config:
+// changed, under the configuration lock whatever the layout. Errors: "load config:
 // %w", "profile %q not in config file", and the writers' own.
 lib::errors::Error SaveCurrentProfile(lib::fs::FileSystem& fs, const std::string& path,
                                       const std::string& name);

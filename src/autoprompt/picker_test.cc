@@ -1,3 +1,9 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -152,18 +158,112 @@ TEST(ContextPickerTest, FilterAndLayouts) {
   EXPECT_TRUE(m.aborted);
 }
 
+// The real file system, checking at each rename onto `watched` whether another open of
+// "<watched>.lock" could take the configuration lock then.
+class LockProbeFs final : public lib::fs::FileSystem {
+ public:
+  explicit LockProbeFs(std::string watched) : watched_(std::move(watched)) {}
+  lib::errors::Result<std::unique_ptr<lib::fs::File>> OpenFile(const std::string& path, int flags,
+                                                               lib::fs::FileMode perm) override {
+    return real_.OpenFile(path, flags, perm);
+  }
+  lib::errors::Result<lib::fs::FileInfo> Stat(const std::string& path) override {
+    return real_.Stat(path);
+  }
+  lib::errors::Result<lib::fs::FileInfo> Lstat(const std::string& path) override {
+    return real_.Lstat(path);
+  }
+  lib::errors::Result<std::vector<lib::fs::DirEntry>> ReadDir(const std::string& path) override {
+    return real_.ReadDir(path);
+  }
+  lib::errors::Error Mkdir(const std::string& path, lib::fs::FileMode perm) override {
+    return real_.Mkdir(path, perm);
+  }
+  lib::errors::Error Remove(const std::string& path) override { return real_.Remove(path); }
+  lib::errors::Error RemoveAll(const std::string& path) override { return real_.RemoveAll(path); }
+  lib::errors::Error Chmod(const std::string& path, lib::fs::FileMode perm) override {
+    return real_.Chmod(path, perm);
+  }
+  lib::errors::Error Rename(const std::string& from, const std::string& to) override {
+    if (to == watched_) {
+      ++saves;
+      const int fd = ::open((watched_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ++locked_saves;
+      if (fd >= 0) ::close(fd);  // releases the probe's lock when it got one
+    }
+    return real_.Rename(from, to);
+  }
+
+  int saves = 0;
+  int locked_saves = 0;
+
+ private:
+  lib::fs::RealFileSystem real_;
+  std::string watched_;
+};
+
 TEST(ConfigFileTest, VersionedLayoutsKeepTheirLayout) {
-  auto fs = std::make_shared<lib::fs::MemFileSystem>();
-  ASSERT_FALSE(fs->MkdirAll("/c", 0700));
-  ASSERT_FALSE(fs->WriteFile(
-      "/c/v2.yaml", "version: 2\ncurrent-profile: a\nprofiles:\n  a: {}\n  b:\n    folder-id: fb\n",
+  lib::fs::TestDir dir;
+  lib::fs::RealFileSystem fs;
+  const std::string path = dir / "v2.yaml";
+  ASSERT_FALSE(fs.WriteFile(
+      path, "version: 2\ncurrent-profile: a\nprofiles:\n  a: {}\n  b:\n    folder-id: fb\n",
       0600));
-  ASSERT_FALSE(SaveCurrentProfile(*fs, "/c/v2.yaml", "b"));
-  auto loaded = LoadConfig(*fs, "/c/v2.yaml");
+  ASSERT_FALSE(SaveCurrentProfile(fs, path, "b"));
+  auto loaded = LoadConfig(fs, path);
   ASSERT_TRUE(loaded.ok()) << loaded.error();
   EXPECT_EQ(loaded->kind, OnDiskKind::kV2);
   EXPECT_EQ(loaded->Current(), "b");
   EXPECT_EQ(loaded->ScopeOf("b").folder_id, "fb");
+}
+
+// Every layout is saved under the configuration lock, which also clears what killed saves left.
+TEST(ConfigFileTest, SavesHoldTheConfigLock) {
+  const std::vector<std::pair<OnDiskKind, std::string>> files = {
+      {OnDiskKind::kPublic, kPublicFile},
+      {OnDiskKind::kV1, "version: 1\ncurrent-profile: default\nprofiles:\n  default: {}\n"
+                        "  work:\n    folder-id: f1\n"},
+      {OnDiskKind::kV2, "version: 2\ncurrent-profile: default\nprofiles:\n  default: {}\n"
+                        "  work:\n    folder-id: f1\n"},
+  };
+  for (const auto& [kind, text] : files) {
+    SCOPED_TRACE(text);
+    lib::fs::TestDir dir;
+    const std::string path = dir / "config.yaml";
+    LockProbeFs fs(path);
+    ASSERT_FALSE(fs.WriteFile(path, text, 0600));
+    ASSERT_FALSE(fs.WriteFile(path + ".tmp-123456789", "killed save", 0600));
+    ASSERT_FALSE(SaveCurrentProfile(fs, path, "work"));
+    EXPECT_EQ(fs.saves, 1);
+    EXPECT_EQ(fs.locked_saves, 1);
+    EXPECT_FALSE(fs.Lstat(path + ".tmp-123456789").ok());
+    auto loaded = LoadConfig(fs, path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(loaded->kind, kind);
+    EXPECT_EQ(loaded->Current(), "work");
+  }
+}
+
+TEST(ConfigFileTest, VersionPeek) {
+  auto fs = std::make_shared<lib::fs::MemFileSystem>();
+  ASSERT_FALSE(fs->MkdirAll("/c", 0700));
+  ASSERT_FALSE(fs->WriteFile("/c/v3.yaml", "profiles: {}\nversion: 0x3\n", 0600));
+  auto v3 = LoadConfig(*fs, "/c/v3.yaml");
+  ASSERT_FALSE(v3.ok());
+  EXPECT_EQ(v3.error().Text(), "/c/v3.yaml: unsupported version 3");
+  // Nested aliases are refused as the file is read, before anything walks them.
+  std::string laughs = "version: 2\na0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i <= 6; ++i) {
+    const std::string below = "*a" + std::to_string(i - 1);
+    laughs += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" + below;
+    for (int k = 1; k < 10; ++k) laughs += ", " + below;
+    laughs += "]\n";
+  }
+  ASSERT_FALSE(fs->WriteFile("/c/laughs.yaml", laughs, 0600));
+  auto refused = LoadConfig(*fs, "/c/laughs.yaml");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().Text().find("excessive aliasing"), std::string::npos)
+      << refused.error();
 }
 
 }  // namespace

@@ -95,19 +95,26 @@ ConfigWriter AtomicConfigWriter(lib::fs::FileSystem& fs) {
   };
 }
 
-lib::errors::Error UpdatePublicProfiles(
-    lib::fs::FileSystem& fs, const std::string& path,
-    const std::function<lib::errors::Error(PublicProfiles&)>& change) {
+lib::errors::Error WithConfigLock(lib::fs::FileSystem& fs, const std::string& path,
+                                  const std::function<lib::errors::Error()>& body) {
   if (Error err = fs.MkdirAll(lib::fs::Dir(path), 0700)) return err;
   auto lock = FileLock::Acquire(path + ".lock");
   if (!lock.ok()) return lock.error();
-  auto stored = ReadPublicProfiles(fs, path);
-  if (!stored.ok()) return stored.error();
-  if (Error err = change(*stored)) return err;
-  // Saves of the profiles file hold this lock, so a temporary of it found now is the copy
-  // that a killed save left behind.
+  // Every save of the file holds this lock, so a temporary of it found now is the copy that a
+  // killed save left behind.
   RemoveStaleTemps(fs, path);
-  return SavePublicProfiles(path, *stored, AtomicConfigWriter(fs));
+  return body();
+}
+
+lib::errors::Error UpdatePublicProfiles(
+    lib::fs::FileSystem& fs, const std::string& path,
+    const std::function<lib::errors::Error(PublicProfiles&)>& change) {
+  return WithConfigLock(fs, path, [&]() -> Error {
+    auto stored = ReadPublicProfiles(fs, path);
+    if (!stored.ok()) return stored.error();
+    if (Error err = change(*stored)) return err;
+    return SavePublicProfiles(path, *stored, AtomicConfigWriter(fs));
+  });
 }
 
 lib::errors::Error SetProfilePropertyInFile(lib::fs::FileSystem& fs, const std::string& path,

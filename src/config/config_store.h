@@ -29,6 +29,12 @@ lib::errors::Error SavePublicProfiles(const std::string& path, const PublicProfi
 // replaces the file atomically.
 ConfigWriter AtomicConfigWriter(lib::fs::FileSystem& fs);
 
+// Runs `body` holding the exclusive lock on "<path>.lock" (its folder created 0700 first) that
+// every save of the configuration file takes, whatever its layout, after removing the
+// temporaries that killed saves left behind. Not reentrant: `body` must not take it again.
+lib::errors::Error WithConfigLock(lib::fs::FileSystem& fs, const std::string& path,
+                                  const std::function<lib::errors::Error()>& body);
+
 // Reads the file, lets `change` edit the record and saves it, holding an exclusive lock on
 // "<path>.lock" throughout, so that concurrent updates are applied one after another. An error
 // of `change` is returned and nothing is saved.

@@ -31,6 +31,24 @@ wait_for() {
   tmux -L "$sock" capture-pane -p -t t >&2
   return 1
 }
+# Waits (bounded) until the pane no longer shows the text.
+wait_gone() {
+  for _ in $(seq 1 200); do
+    if ! tmux -L "$sock" capture-pane -p -t t | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  echo "still shows: $1" >&2
+  tmux -L "$sock" capture-pane -p -t t >&2
+  return 1
+}
+# Clears the pane and starts a command line once bash has cleared it, so that waits for what
+# the command shows never match an earlier run's screen. The marker is typed split in two:
+# only its output, not the typed line, shows it whole.
+run_cleared() {
+  marker="RUN-$RANDOM"
+  tmux -L "$sock" send-keys -t t "clear; echo '${marker%%-*}''-${marker#*-}'; $1" Enter
+  wait_for "$marker"
+}
 
 tmux -L "$sock" new-session -d -x 120 -y 40 -s t "bash --rcfile '$work/rc' -i"
 wait_for 'tqtest>'
@@ -42,7 +60,7 @@ tmux -L "$sock" send-keys -t t Tab
 wait_for 'tq version'
 tmux -L "$sock" send-keys -t t Enter
 wait_for 'Tarvon Rozuz CLI 1.'
-tmux -L "$sock" send-keys -t t "history > '$work/hist'; echo DONE" Enter
+tmux -L "$sock" send-keys -t t "history > '$work/hist'; echo 'DO''NE'" Enter
 wait_for 'DONE'
 if ! grep -qE '^ *[0-9]+ +tq version$' "$work/hist"; then
   echo "history lacks the composed line:" >&2
@@ -55,21 +73,21 @@ mkdir -p "$work/home/.config/tarvon-rozuz"
 cfg="$work/home/.config/tarvon-rozuz/config.yaml"
 printf 'current: default\nprofiles:\n  default:\n    token: t0k3n\n    folder-id: f0\n  work:\n    rozuz-id: c1\n    folder-id: f1\n' > "$cfg"
 cp "$cfg" "$work/before.yaml"
-tmux -L "$sock" send-keys -t t 'clear; tq --cli-auto-prompt; echo "PICKED=$?"' Enter
+run_cleared 'tq --cli-auto-prompt; echo "PICKED=$?"'
 wait_for 'Tarvon Rozuz CLI auto-prompt'
 tmux -L "$sock" send-keys -t t F2
 wait_for 'step 1/3: Profile'
 tmux -L "$sock" send-keys -t t Down Enter
 wait_for 'step 2/3: Rozuz (profile work)'
 tmux -L "$sock" send-keys -t t Escape
-wait_for 'Tarvon Rozuz CLI auto-prompt'
+wait_gone 'step 2/3'
 tmux -L "$sock" send-keys -t t Escape
 wait_for 'PICKED=130'
 grep -qx 'current: work' "$cfg"
 diff <(grep -v '^current:' "$work/before.yaml") <(grep -v '^current:' "$cfg")
 
 # Ctrl+C ends the composer with exit code 130 and adds nothing.
-tmux -L "$sock" send-keys -t t 'tq --cli-auto-prompt; echo "CODE=$?"' Enter
+run_cleared 'tq --cli-auto-prompt; echo "CODE=$?"'
 wait_for 'Tarvon Rozuz CLI auto-prompt'
 tmux -L "$sock" send-keys -t t C-c
 wait_for 'CODE=130'

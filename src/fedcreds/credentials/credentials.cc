@@ -50,13 +50,16 @@ errors::Result<std::optional<store::CredentialsData>> LoadLocked(lib::fs::FileSy
                                                                  const std::string& path,
                                                                  const log::Logger& logger,
                                                                  store::Release* release) {
-  auto lock =
-      store::WaitTokenStoreLock(base::Context::Background(), path + ".lock", kExpiryWait, logger);
+  bool held = false;
+  auto lock = store::WaitTokenStoreLock(base::Context::Background(), path + ".lock", kExpiryWait,
+                                        logger, &held);
   if (!lock.ok()) {
     logger.Debug("token store is locked by another process, skip expiring credentials");
     return std::optional<store::CredentialsData>();
   }
   *release = *lock;
+  // Every writer of the store holds the lock: temporaries found now are a killed write's.
+  if (held) store::RemoveStaleTemps(fs, path);
   auto data = store::LoadCredentials(fs, path, logger, "");
   if (!data.ok()) return errors::Errorf("load credentials: %w", data.error());
   return std::optional<store::CredentialsData>(*data);
@@ -126,12 +129,16 @@ errors::Error Credentials::StoreCredentials(const base::IAMToken& token) {
 
 errors::Result<base::IAMToken> Credentials::IAMToken(const base::Context& ctx) {
   if (!TokenExpired()) return *credentials_.federation_credentials->token;
-  auto release = store::LockTokenStore(ctx, token_store_path_ + ".lock", logger_, *stderr_);
+  bool held = false;
+  auto release =
+      store::LockTokenStore(ctx, token_store_path_ + ".lock", logger_, *stderr_, &held);
   if (!release.ok()) return release.error();
   struct Unlock {
     store::Release& r;
     ~Unlock() { r(); }
   } unlock{*release};
+  // Every writer of the store holds the lock: temporaries found now are a killed write's.
+  if (held) store::RemoveStaleTemps(*fs_, token_store_path_);
   if (auto err = ReloadCredentials()) return err;
   if (!TokenExpired()) {
     logger_.Debug("using federation token obtained by another process");

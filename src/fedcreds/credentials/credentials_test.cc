@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "fedcreds/credentials/test_fixture.h"
 #include "lib/errors/status_error.h"
@@ -178,6 +181,43 @@ TEST_F(CredentialsTest, ExpireCurrentCredentials) {
   EXPECT_EQ(*fs_->ReadFile(StorePath() + "-rt"), rt_before);
 }
 
+// What killed writes of the store left behind goes once the lock is held, and only then.
+TEST_F(CredentialsTest, KilledWritesLeaveNoTokenCopies) {
+  WriteStore("fed-1", "e", base::IAMToken{"stored", In(3600), "rt"});
+  const std::vector<std::string> temps = {dir_ / "credentials/.default.tmp123",
+                                          dir_ / "credentials/.default-rt.tmp4567890123"};
+  auto leave_temps = [&] {
+    for (const std::string& t : temps) ASSERT_FALSE(fs_->WriteFile(t, "copy of a token", 0600));
+  };
+  auto temps_left = [&] {
+    int n = 0;
+    for (const std::string& t : temps) n += fs_->Lstat(t).ok() ? 1 : 0;
+    return n;
+  };
+  // A link named like a temporary is never ours.
+  ASSERT_FALSE(fs_->WriteFile(dir_ / "elsewhere", "kept", 0600));
+  ASSERT_EQ(::symlink((dir_ / "elsewhere").c_str(), (dir_ / "credentials/.default.tmp9").c_str()),
+            0);
+  leave_temps();
+  {
+    LockHolder holder(StorePath() + ".lock");  // a write may be in progress
+    ASSERT_FALSE(ExpireCurrentCredentials(*fs_, StorePath(), log_.logger, *clock_));
+    EXPECT_EQ(temps_left(), 2);
+  }
+  ASSERT_FALSE(ExpireCurrentCredentials(*fs_, StorePath(), log_.logger, *clock_));
+  EXPECT_EQ(temps_left(), 0);
+  EXPECT_TRUE(fs_->Lstat(dir_ / "credentials/.default.tmp9").ok());
+  EXPECT_EQ(*fs_->ReadFile(dir_ / "elsewhere"), "kept");
+
+  // A sign-in that stores a new token clears them too.
+  leave_temps();
+  auto creds = NewCredentials(MakeParams());
+  ASSERT_TRUE(creds.ok()) << creds.error();
+  auto token = (*creds)->IAMToken(base::Context::Background());
+  ASSERT_TRUE(token.ok()) << token.error();
+  EXPECT_EQ(temps_left(), 0);
+}
+
 TEST_F(CredentialsTest, ExpireCredentialsIfTokenMatches) {
   WriteStore("fed-1", "e", base::IAMToken{"stored", In(3600), ""});
   struct Case {
@@ -211,34 +251,66 @@ class WatchBuf : public std::stringbuf {
   bool told_ = false;
 };
 
+// The first process of TwoProcessesSignInOnce, run there in a fresh process of this binary:
+// signs in while holding the lock, and finishes only after the second one has started waiting.
+// Its setting: "<config folder> <sign-in endpoint> <fd to tell it holds the lock> <fd to wait on>".
+TEST_F(CredentialsTest, TwoProcessesFirstProcess) {
+  const char* setting = std::getenv("TQ_TEST_FIRST_PROCESS");
+  if (setting == nullptr) GTEST_SKIP() << "runs only inside TwoProcessesSignInOnce";
+  std::istringstream in(setting);
+  std::string config_dir, endpoint;
+  int locked_fd = -1, go_fd = -1;
+  ASSERT_TRUE(in >> config_dir >> endpoint >> locked_fd >> go_fd) << setting;
+  Params p = MakeParams();
+  p.config_dir = config_dir;
+  p.token_store_path = config_dir + "/credentials/default";
+  p.federation_endpoint = endpoint;
+  fakes::FakeBrowser browser;
+  p.open_in_browser = [&](const std::string& url) -> lib::errors::Error {
+    (void)!::write(locked_fd, "l", 1);
+    char c;
+    (void)!::read(go_fd, &c, 1);
+    return browser.Open(url).empty() ? lib::errors::Error() : lib::errors::New("browser");
+  };
+  p.exchange_token = [&](const signin::OAuthConfig&, const base::Context&, const std::string&,
+                         const http::Values&) -> lib::errors::Result<signin::OAuthToken> {
+    return signin::OAuthToken{"token-of-first", "Bearer", "rt-1", In(3600)};
+  };
+  p.subject_id = "sub";  // no preflight
+  auto creds = NewCredentials(p);
+  ASSERT_TRUE(creds.ok()) << creds.error();
+  auto token = (*creds)->IAMToken(base::Context::Background());
+  ASSERT_TRUE(token.ok()) << token.error();
+  EXPECT_EQ(token->iam_token, "token-of-first");
+}
+
 TEST_F(CredentialsTest, TwoProcessesSignInOnce) {
   WriteStore("fed-1", server_.endpoint(), base::IAMToken{"old", In(10), ""});
   int locked[2], go[2];
   ASSERT_EQ(::pipe(locked), 0);
   ASSERT_EQ(::pipe(go), 0);
+  // This process already runs the fake's threads: the child only execs, a fresh copy of this
+  // binary that runs the first process's part.
+  const std::string setting = "TQ_TEST_FIRST_PROCESS=" + dir_.path() + " " + server_.endpoint() +
+                              " " + std::to_string(locked[1]) + " " + std::to_string(go[0]);
+  std::vector<std::string> env_strings = {setting};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string_view(*e).rfind("TQ_TEST_FIRST_PROCESS=", 0) != 0) env_strings.push_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char self[] = "/proc/self/exe";
+  char filter[] = "--gtest_filter=CredentialsTest.TwoProcessesFirstProcess";
+  char* argv[] = {self, filter, nullptr};
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The first process: signs in while holding the lock, and finishes only
-    // after the second one has started waiting.
-    Params p = MakeParams();
-    fakes::FakeBrowser browser;
-    p.open_in_browser = [&](const std::string& url) -> lib::errors::Error {
-      (void)!::write(locked[1], "l", 1);
-      char c;
-      (void)!::read(go[0], &c, 1);
-      return browser.Open(url).empty() ? lib::errors::Error() : lib::errors::New("browser");
-    };
-    p.exchange_token = [&](const signin::OAuthConfig&, const base::Context&, const std::string&,
-                           const http::Values&) -> lib::errors::Result<signin::OAuthToken> {
-      return signin::OAuthToken{"token-of-first", "Bearer", "rt-1", In(3600)};
-    };
-    p.subject_id = "sub";  // no preflight
-    auto creds = NewCredentials(p);
-    auto token = creds.ok() ? (*creds)->IAMToken(base::Context::Background())
-                            : lib::errors::Result<base::IAMToken>(creds.error());
-    ::_exit(token.ok() && token->iam_token == "token-of-first" ? 0 : 1);
+    ::execve(self, argv, envp.data());
+    ::_exit(127);
   }
+  ::close(locked[1]);
+  ::close(go[0]);
   char c;
   ASSERT_EQ(::read(locked[0], &c, 1), 1);  // the first process holds the lock
   WatchBuf buf(go[1]);
@@ -271,6 +343,12 @@ TEST_F(CredentialsTest, UnusableLockFileIsSkipped) {
   ASSERT_TRUE(token.ok()) << token.error();
   EXPECT_TRUE(log_.Has("token store lock is unavailable, continuing without it")) << log_.Text();
   EXPECT_TRUE(fs_->Stat(StorePath()).ok());
+  // Without the lock another write may be in progress: its temporary stays.
+  const std::string temp = dir_ / "credentials/.default.tmp42";
+  ASSERT_FALSE(fs_->WriteFile(temp, "in progress", 0600));
+  auto expired = ExpireCurrentCredentials(*fs_, StorePath(), log_.logger, *clock_);
+  EXPECT_FALSE(expired) << expired;
+  EXPECT_TRUE(fs_->Lstat(temp).ok());
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ Release Unavailable(const log::Logger& logger, errors::Error cause) {
 
 errors::Result<Release> WaitTokenStoreLock(const base::Context& ctx, const std::string& lock_path,
                                            std::chrono::nanoseconds timeout,
-                                           const log::Logger& logger) {
+                                           const log::Logger& logger, bool* held) {
+  if (held != nullptr) *held = false;
   auto [wait_ctx, cancel] = ctx.WithTimeout(timeout);
   int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -40,6 +41,7 @@ errors::Result<Release> WaitTokenStoreLock(const base::Context& ctx, const std::
   while (true) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       cancel();
+      if (held != nullptr) *held = true;
       return Release([fd] {
         ::flock(fd, LOCK_UN);
         ::close(fd);
@@ -60,14 +62,15 @@ errors::Result<Release> WaitTokenStoreLock(const base::Context& ctx, const std::
 }
 
 errors::Result<Release> LockTokenStore(const base::Context& ctx, const std::string& lock_path,
-                                       const log::Logger& logger, std::ostream& err_out) {
-  auto release = WaitTokenStoreLock(ctx, lock_path, kFirstWait, logger);
+                                       const log::Logger& logger, std::ostream& err_out,
+                                       bool* held) {
+  auto release = WaitTokenStoreLock(ctx, lock_path, kFirstWait, logger, held);
   if (release.ok()) return release;
   if (!ctx.Err()) {
     err_out << "Another process is authenticating this profile, waiting for it to finish (lock: "
             << lock_path << "). Press Ctrl+C to cancel.\n";
     err_out.flush();
-    release = WaitTokenStoreLock(ctx, lock_path, kLongWait, logger);
+    release = WaitTokenStoreLock(ctx, lock_path, kLongWait, logger, held);
     if (release.ok()) return release;
   }
   errors::Error cause = ctx.Err() ? ctx.Err() : base::Context::DeadlineExceeded();

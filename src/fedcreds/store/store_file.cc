@@ -231,6 +231,11 @@ errors::Error StoreCredentials(lib::fs::FileSystem& fs, const std::string& path,
   return nullptr;
 }
 
+void RemoveStaleTemps(lib::fs::FileSystem& fs, const std::string& path) {
+  lib::fs::RemoveStaleAtomicTemps(fs, path);
+  lib::fs::RemoveStaleAtomicTemps(fs, path + "-rt");
+}
+
 errors::Error ExpireCredentials(lib::fs::FileSystem& fs, const std::string& path,
                                 CredentialsData data, lib::clock::Clock& clock) {
   data.federation_credentials->token->expires_at =

@@ -49,6 +49,10 @@ lib::errors::Result<std::string> EncryptRefreshToken(const std::string& refresh_
 lib::errors::Error StoreCredentials(lib::fs::FileSystem& fs, const std::string& path,
                                     const CredentialsData& data);
 
+// Removes what killed writes of the store and of its "-rt" file left behind (each a copy of
+// a token). Only while holding the token store's lock, which every writer takes.
+void RemoveStaleTemps(lib::fs::FileSystem& fs, const std::string& path);
+
 // Sets the stored token's expiry one minute before now and rewrites the
 // store file (not the "-rt" file). `data` must hold a token.
 lib::errors::Error ExpireCredentials(lib::fs::FileSystem& fs, const std::string& path,

@@ -1,6 +1,8 @@
 #include "lib/fs/atomic_write.h"
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 
 #include "lib/errors/os_errors.h"
 #include "lib/fs/path.h"
@@ -8,10 +10,14 @@
 namespace tq::lib::fs {
 namespace {
 
+constexpr size_t kMaxTempDigits = 10;
+
 std::string RandomDigits() {
   thread_local std::mt19937_64 rng{std::random_device{}()};
-  return std::to_string(rng() % 10'000'000'000ULL);
+  return std::to_string(rng() % 10'000'000'000ULL);  // kMaxTempDigits at most
 }
+
+std::string TempPrefix(const std::string& path) { return "." + Base(path) + ".tmp"; }
 
 }  // namespace
 
@@ -25,7 +31,7 @@ Error WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view 
     return errors::Errorf("replace %s: not a regular file", path);
   }
   const std::string dir = Dir(path);
-  const std::string prefix = Join({dir, "." + Base(path) + ".tmp"});
+  const std::string prefix = Join({dir, TempPrefix(path)});
   std::unique_ptr<File> file;
   std::string temp;
   for (int attempt = 0;; ++attempt) {
@@ -55,6 +61,27 @@ Error WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view 
     (*folder)->Close();
   }
   return {};
+}
+
+void RemoveStaleAtomicTemps(FileSystem& fs, const std::string& path) {
+  const std::string dir = Dir(path);
+  const std::string prefix = TempPrefix(path);
+  Result<std::vector<DirEntry>> entries = fs.ReadDir(dir);
+  if (!entries.ok()) return;
+  for (const DirEntry& entry : *entries) {
+    const std::string_view name = entry.name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > kMaxTempDigits ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    const std::string temp = Join({dir, entry.name});
+    // Lstat: a link named like a temporary is not ours, nor is what it points to.
+    Result<FileInfo> info = fs.Lstat(temp);
+    if (!info.ok() || !info->IsRegular()) continue;
+    fs.Remove(temp);
+  }
 }
 
 }  // namespace tq::lib::fs

@@ -18,4 +18,11 @@ namespace tq::lib::fs {
 Error WriteFileAtomic(FileSystem& fs, const std::string& path, std::string_view data,
                       FileMode perm);
 
+// Removes the temporaries that WriteFileAtomic of `path` left behind when its process was
+// killed (each a full copy of the file, secrets included): the regular files named
+// ".<base>.tmp<digits>" beside `path`. Links and other kinds of entries are left alone and never
+// followed. Call it only while holding a lock that every writer of `path` takes, or it may
+// remove the temporary of a write in progress. Best effort: failures are ignored.
+void RemoveStaleAtomicTemps(FileSystem& fs, const std::string& path);
+
 }  // namespace tq::lib::fs

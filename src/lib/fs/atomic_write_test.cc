@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "lib/errors/os_errors.h"
 #include "lib/fs/mem_file_system.h"
@@ -88,6 +89,32 @@ TEST(WriteFileAtomic, MissingFolderFails) {
   Error err = WriteFileAtomic(fs, "/nowhere/x", "data", 0600);
   ASSERT_TRUE(err);
   EXPECT_TRUE(errors::Is(err, errors::ErrNotExist())) << err;
+}
+
+TEST(RemoveStaleAtomicTemps, OnlyRegularTempsOfThatFile) {
+  TestDir dir;
+  RealFileSystem fs;
+  const std::string path = dir / "token";
+  ASSERT_FALSE(fs.WriteFile(path, "current", 0600));
+  ASSERT_FALSE(fs.WriteFile(dir / "outside", "kept", 0600));
+  for (const char* name : {".token.tmp7", ".token.tmp1234567890"}) {
+    ASSERT_FALSE(fs.WriteFile(dir / name, "killed write", 0600));
+  }
+  // Kept: other names, other files' temporaries, a link (and what it points to), a folder.
+  for (const char* name : {".token.tmp", ".token.tmp12345678901", ".token.tmp12a", "token.tmp12",
+                           ".token-rt.tmp12", ".tokens.tmp12", ".token.tmp-123456789"}) {
+    ASSERT_FALSE(fs.WriteFile(dir / name, "kept", 0600));
+  }
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / ".token.tmp55").c_str()), 0);
+  ASSERT_FALSE(fs.Mkdir(dir / ".token.tmp66", 0700));
+  RemoveStaleAtomicTemps(fs, path);
+  EXPECT_EQ(Names(fs, dir.path()),
+            (std::vector<std::string>{".token-rt.tmp12", ".token.tmp", ".token.tmp-123456789",
+                                      ".token.tmp12345678901", ".token.tmp12a", ".token.tmp55",
+                                      ".token.tmp66", ".tokens.tmp12", "outside", "token",
+                                      "token.tmp12"}));
+  EXPECT_EQ(*fs.ReadFile(dir / "outside"), "kept");
+  RemoveStaleAtomicTemps(fs, dir / "missing/token");  // no folder: nothing to do
 }
 
 }  // namespace

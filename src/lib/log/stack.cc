@@ -13,9 +13,18 @@ __attribute__((noinline)) std::string TakeStacktrace(int skip) {
   // The unwinder of the C library follows the unwind tables, so frames
   // without frame pointers are found too.
   const int n = backtrace(pcs, kMaxFrames);
+  // The caller's frame is the one that returns where this call returns. Counting frames from
+  // the top instead would be off where backtrace itself runs in frames of its own (a
+  // sanitizer's interceptor).
+  int caller = 1;
+  for (int i = 0; i < n; ++i) {
+    if (pcs[i] == __builtin_return_address(0)) {
+      caller = i;
+      break;
+    }
+  }
   std::string out;
-  // One more frame for this function itself.
-  for (int i = skip + 1; i < n; ++i) {
+  for (int i = caller + skip; i < n; ++i) {
     char name[1024];
     if (!absl::Symbolize(pcs[i], name, sizeof name)) snprintf(name, sizeof name, "?");
     char addr[32];

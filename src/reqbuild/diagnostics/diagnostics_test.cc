@@ -62,6 +62,30 @@ TEST(ValidateTest, KindsOfValues) {
   EXPECT_TRUE(Check("").empty());
 }
 
+// Nested aliases under the recursive `root` node: each level repeats the one below ten times.
+std::string NestedAliases(int levels) {
+  std::string data = "l0: &l0 {label: 1}\n";
+  for (int i = 1; i <= levels; ++i) {
+    const std::string below = "*l" + std::to_string(i - 1);
+    data += "l" + std::to_string(i) + ": &l" + std::to_string(i) + " {children: [";
+    for (int k = 0; k < 10; ++k) data += (k ? ", " : "") + below;
+    data += "]}\n";
+  }
+  return data + "root: *l" + std::to_string(levels) + "\n";
+}
+
+TEST(ValidateTest, AliasExpansion) {
+  // A few reuses of an anchor are checked at each use.
+  std::vector<Diagnostic> got = Check(NestedAliases(1));
+  ASSERT_EQ(got.size(), 10u);
+  EXPECT_EQ(got[9].path, "root.children.9.label");
+  EXPECT_EQ(got[9].message, "expected string, got int");
+  // Data the document reader refuses for its aliasing is not walked alias by alias (one
+  // snippet per expanded leaf here, a hundred thousand of them).
+  EXPECT_TRUE(Check(NestedAliases(5)).empty());
+  EXPECT_EQ(Index::Build(NestedAliases(5)), nullptr);
+}
+
 TEST(IndexTest, Locate) {
   auto index = Index::Build("a:\n  b:\n    - x\n    - {c: hello}\n");
   ASSERT_NE(index, nullptr);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "lib/gofmt/sprintf.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/resolve.h"
 #include "reqbuild/diagnostics/diagnostics.h"
 
@@ -23,7 +24,11 @@ struct Type {
   std::string variant;
 };
 
+// yaml-cpp shares aliased nodes, so the walks below would visit an alias's subtree once per
+// use: the document reader's alias limit is applied first, and data it refuses gets no snippets
+// (its own error stands), as with a syntax error.
 std::optional<YAML::Node> Load(std::string_view data) {
+  if (!lib::yaml::ParseYAML(data).ok()) return std::nullopt;
   try {
     YAML::Node root = YAML::Load(std::string(data));
     if (!root.IsDefined() || root.IsNull()) return std::nullopt;

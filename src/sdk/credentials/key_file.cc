@@ -1,7 +1,5 @@
 #include "sdk/credentials/key_file.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -10,6 +8,7 @@
 #include "lib/fs/atomic_write.h"
 #include "lib/gofmt/quote.h"
 #include "lib/gofmt/time_format.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/json_reader.h"
 
 namespace tq::sdk::credentials {
@@ -206,23 +205,35 @@ Result<Key> KeyFromJson(const Json& json) {
   return key;
 }
 
+// A map key that is itself a collection: a key file has none.
+struct CollectionKey {
+  int line;
+};
+
 // A YAML node as JSON: quoted scalars are texts; plain ones are read as
 // null, booleans or numbers where they spell one.
-Json YamlToJson(const YAML::Node& node) {
-  switch (node.Type()) {
-    case YAML::NodeType::Map: {
+Json YamlToJson(const lib::yaml::DocNode& node) {
+  using Kind = lib::yaml::DocNode::Kind;
+  switch (node.kind) {
+    case Kind::kMapping: {
       Json out = Json::object();
-      for (const auto& item : node) out[item.first.as<std::string>()] = YamlToJson(item.second);
+      for (size_t i = 0; i < node.MapSize(); ++i) {
+        const lib::yaml::DocNode& key = node.Key(i);
+        if (key.kind == Kind::kMapping || key.kind == Kind::kSequence) {
+          throw CollectionKey{key.line};
+        }
+        out[key.kind == Kind::kNull ? std::string("null") : key.value] = YamlToJson(node.Value(i));
+      }
       return out;
     }
-    case YAML::NodeType::Sequence: {
+    case Kind::kSequence: {
       Json out = Json::array();
-      for (const auto& item : node) out.push_back(YamlToJson(item));
+      for (const lib::yaml::DocNode& item : node.content) out.push_back(YamlToJson(item));
       return out;
     }
-    case YAML::NodeType::Scalar: {
-      const std::string text = node.Scalar();
-      if (node.Tag() == "!") return text;
+    case Kind::kScalar: {
+      const std::string& text = node.value;
+      if (!node.plain && node.tag.empty()) return text;  // quoted or a block scalar
       if (text == "null" || text == "~" || text.empty()) return nullptr;
       if (text == "true") return true;
       if (text == "false") return false;
@@ -234,9 +245,10 @@ Json YamlToJson(const YAML::Node& node) {
       }
       return text;
     }
-    default:
-      return nullptr;
+    case Kind::kNull:
+      break;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -287,11 +299,14 @@ Result<lib::yaml::Node> MarshalKeyYAML(const Key& key) {
 }
 
 Result<Key> UnmarshalKeyYAML(std::string_view yaml) {
+  // The document reader bounds alias expansion: the file is the user's.
+  Result<lib::yaml::DocNode> doc = lib::yaml::ParseYAML(yaml);
+  if (!doc.ok()) return doc.error();
   Json json;
   try {
-    json = YamlToJson(YAML::Load(std::string(yaml)));
-  } catch (const YAML::Exception& e) {
-    return New(e.what());
+    json = YamlToJson(*doc);
+  } catch (const CollectionKey& bad) {
+    return Errorf("yaml: line %d: a mapping key must be a scalar", bad.line);
   }
   return KeyFromJson(json);
 }

@@ -161,6 +161,27 @@ TEST(KeyFileTest, YamlFormKeepsKeysAndOrder) {
   EXPECT_FALSE(UnmarshalKeyYAML("id: k\nfoo: bar\n").ok());
 }
 
+TEST(KeyFileTest, YamlFormReading) {
+  Result<Key> quoted = UnmarshalKeyYAML("id: &k '7'\ndescription: *k\n");
+  ASSERT_TRUE(quoted.ok()) << quoted.error();
+  EXPECT_EQ(quoted->id(), "7");
+  EXPECT_EQ(quoted->description(), "7");
+  EXPECT_FALSE(UnmarshalKeyYAML("id: k\n? [a]\n: b\n").ok());
+  EXPECT_FALSE(UnmarshalKeyYAML("id: [").ok());
+  // Nested aliases that would expand to ten million nodes are refused as they are read.
+  std::string laughs = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i <= 6; ++i) {
+    const std::string below = "*a" + std::to_string(i - 1);
+    laughs += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" + below;
+    for (int k = 1; k < 10; ++k) laughs += ", " + below;
+    laughs += "]\n";
+  }
+  laughs += "id: k\n";
+  Result<Key> refused = UnmarshalKeyYAML(laughs);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().Text(), "yaml: document contains excessive aliasing");
+}
+
 TEST(KeyFileTest, NewTakesTheIssuedKey) {
   tarvon::rozuz::iam::v1::CreateKeyResponse response;
   response.mutable_key()->set_id("key-3");

@@ -1,10 +1,10 @@
 #include "sdk/tqpendpoints/tqpendpoints.h"
 
-#include <yaml-cpp/yaml.h>
-
+#include <algorithm>
 #include <array>
 
 #include "lib/errors/panic.h"
+#include "lib/yaml/document.h"
 #include "sdk/tqpendpoints/embedded_files.h"
 
 namespace tq::sdk::tqpendpoints {
@@ -163,26 +163,57 @@ const Installation* FindInstallation(std::string_view name) {
 }  // namespace
 
 bool EndpointTables::Decode(std::string_view yaml, std::string* error) {
-  try {
-    YAML::Node root = YAML::Load(std::string(yaml));
-    if (!root.IsMap()) {
-      *error = "not a mapping";
+  using Doc = lib::yaml::DocNode;
+  errs::Result<Doc> root = lib::yaml::ParseYAML(yaml);
+  if (!root.ok()) {
+    *error = root.error().Text();
+    return false;
+  }
+  if (root->kind != Doc::Kind::kMapping) {
+    *error = "not a mapping";
+    return false;
+  }
+  // Keys and addresses are scalars; a null reads as "null".
+  auto text = [error](const Doc& node, std::string* out) {
+    if (node.kind == Doc::Kind::kScalar || node.kind == Doc::Kind::kNull) {
+      *out = node.kind == Doc::Kind::kNull ? "null" : node.value;
+      return true;
+    }
+    *error = "line " + std::to_string(node.line) + ": expected a scalar";
+    return false;
+  };
+  const auto& keys = kind_ == Kind::kStable
+                         ? std::vector<std::string>(kStableKeys.begin(), kStableKeys.end())
+                         : std::vector<std::string>(kUnstableKeys.begin(), kUnstableKeys.end());
+  for (size_t t = 0; t < root->MapSize(); ++t) {
+    std::string key;
+    if (!text(root->Key(t), &key)) return false;
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+    PrefixToEndpoint& map = tables_[key];
+    const Doc& table = root->Value(t);
+    if (table.kind == Doc::Kind::kSequence && !table.content.empty()) {
+      *error = "line " + std::to_string(table.line) + ": expected a mapping";
       return false;
     }
-    const auto& keys = kind_ == Kind::kStable
-                           ? std::vector<std::string>(kStableKeys.begin(), kStableKeys.end())
-                           : std::vector<std::string>(kUnstableKeys.begin(), kUnstableKeys.end());
-    for (const auto& table : root) {
-      std::string key = table.first.as<std::string>();
-      if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
-      PrefixToEndpoint& map = tables_[key];
-      for (const auto& entry : table.second) {
-        map.Set(entry.first.as<std::string>(), At(entry.second["addr"].as<std::string>()));
+    if (table.kind != Doc::Kind::kMapping) continue;
+    for (size_t e = 0; e < table.MapSize(); ++e) {
+      std::string prefix, addr;
+      if (!text(table.Key(e), &prefix)) return false;
+      const Doc& entry = table.Value(e);
+      const Doc* addr_node = nullptr;
+      for (size_t i = 0; entry.kind == Doc::Kind::kMapping && i < entry.MapSize(); ++i) {
+        if (entry.Key(i).kind == Doc::Kind::kScalar && entry.Key(i).value == "addr") {
+          addr_node = &entry.Value(i);
+          break;
+        }
       }
+      if (addr_node == nullptr) {
+        *error = "line " + std::to_string(entry.line) + ": no addr";
+        return false;
+      }
+      if (!text(*addr_node, &addr)) return false;
+      map.Set(prefix, At(addr));
     }
-  } catch (const YAML::Exception& e) {
-    *error = e.what();
-    return false;
   }
   return true;
 }
