@@ -34,6 +34,13 @@ errs::Error CheckExpected(const sdk::operation::OperationProto& last, const Wait
 
 }  // namespace
 
+WaitPolicy SyncPolicy(bool discard) {
+  return WaitPolicy{.done_with_empty_succeeds = false,
+                    .failure_wrap = "sync operation: %w",
+                    .discard = discard,
+                    .response_as_named = true};
+}
+
 std::shared_ptr<const sdk::operation::Concretization> OperationKind(
     Run& run, const std::string& metadata_type, const std::string& response_type) {
   auto sdk = run.SDK();
@@ -47,6 +54,13 @@ std::shared_ptr<const sdk::operation::Concretization> OperationKind(
 }
 
 errs::Result<framework::Value> WaitOperation(
+    Run& run, bool async, errs::Result<sdk::operation::Operation> op, const WaitPolicy& policy,
+    std::shared_ptr<const sdk::operation::Concretization> kind) {
+  if (!op.ok()) return op.error();
+  return WaitOperation(run, async, *op, policy, std::move(kind));
+}
+
+errs::Result<framework::Value> WaitOperation(
     Run& run, bool async, sdk::operation::Operation& op, const WaitPolicy& policy,
     std::shared_ptr<const sdk::operation::Concretization> kind) {
   if (async) return framework::Value(MessageResult(op.Proto()));
@@ -56,6 +70,7 @@ errs::Result<framework::Value> WaitOperation(
   SdkOperation adapter(&op, run.call_ctx(), std::move(kind));
   auto waited = waiter.Wait(adapter);
   if (!waited.ok()) {
+    if (!policy.failure_wrap.empty()) return errs::Errorf(policy.failure_wrap, waited.error());
     // How the operation ended, as last polled: the waiter's own error wraps it twice over.
     if (errs::Error status = sdk::operation::OperationError(adapter.Last())) {
       return framework::NewOperationError(
@@ -68,12 +83,19 @@ errs::Result<framework::Value> WaitOperation(
     }
     return framework::NewOperationError(waited.error(), op.ID());
   }
+  if (errs::Error err = CheckExpected(adapter.Last(), policy)) return err;
+  if (policy.discard) return framework::Value();
+  if (policy.response_as_named) {
+    auto named = sdk::operation::OperationResponse(adapter.Last());
+    if (!named.ok()) return errs::Errorf("reading operation response: %w", named.error());
+    if (*named == nullptr || (*named)->GetTypeName() == kEmptyType) return framework::Value();
+    return framework::Value(output::Result::Message(*named));
+  }
   const auto* result = std::any_cast<framework::OperationResult>(&*waited);
   const auto* response =
       result == nullptr ? nullptr
                         : std::any_cast<std::shared_ptr<const pb::Message>>(&result->response);
   const bool none = response == nullptr || !*response;
-  if (errs::Error err = CheckExpected(adapter.Last(), policy)) return err;
   if (none || (*response)->GetTypeName() == kEmptyType) return framework::Value();
   return framework::Value(output::Result::Message(*response));
 }

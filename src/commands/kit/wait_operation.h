@@ -20,7 +20,19 @@ struct WaitPolicy {
   // type fails with "unexpected response type: %s, but %s expected", none with "operation
   // response is missing".
   std::string expected_type = {};
+  // Around any failure of the wait (the waiter's own error, as it comes) when set, e.g.
+  // "sync operation: %w"; empty for the operation error that names a failed operation's status.
+  std::string failure_wrap = {};
+  // Nothing for a successful wait, whatever the response.
+  bool discard = false;
+  // The response as the operation's type URL names it (an unreadable one: "reading operation
+  // response: %w"), not as the call declared it.
+  bool response_as_named = false;
 };
+
+// The older-style commands' waiting: "sync operation: %w" around a failure, no leniency, the
+// response as named. `discard` drops it.
+WaitPolicy SyncPolicy(bool discard = false);
 
 // Under `async` the operation message itself, at once. Otherwise waits with the framework's
 // progress output and returns the response message, nothing when it is google.protobuf.Empty or
@@ -31,6 +43,12 @@ struct WaitPolicy {
 // it the operation's own state is all it reads.
 lib::errors::Result<framework::Value> WaitOperation(
     Run& run, bool async, sdk::operation::Operation& op, const WaitPolicy& policy = {},
+    std::shared_ptr<const sdk::operation::Concretization> kind = nullptr);
+
+// A call's operation as it comes: a call error comes back unchanged.
+lib::errors::Result<framework::Value> WaitOperation(
+    Run& run, bool async, lib::errors::Result<sdk::operation::Operation> op,
+    const WaitPolicy& policy = {},
     std::shared_ptr<const sdk::operation::Concretization> kind = nullptr);
 
 // The kind of an operation whose metadata and response are of the named types, polled through
@@ -44,6 +62,14 @@ lib::errors::Result<framework::Value> WaitOperation(Run& run, bool async,
                                                     const WaitPolicy& policy = {}) {
   return WaitOperation(run, async, op.Abstract(), policy,
                        async ? nullptr : OperationKind(run, M().GetTypeName(), R().GetTypeName()));
+}
+
+template <class M, class R>
+lib::errors::Result<framework::Value> WaitOperation(
+    Run& run, bool async, lib::errors::Result<sdk::operation::TypedOperation<M, R>> op,
+    const WaitPolicy& policy = {}) {
+  if (!op.ok()) return op.error();
+  return WaitOperation(run, async, *op, policy);
 }
 
 }  // namespace tq::commands::kit
