@@ -161,7 +161,7 @@ TEST_F(UpdateMaskTest, MaskBySource) {
 }
 
 TEST_F(UpdateMaskTest, ProfileWithoutMaskBindsNoFlag) {
-  cmdspec::CommandSet spec = FindSet("cloudrouter", "v2")->spec();
+  cmdspec::CommandSet spec = FindSet("cloudrouter", "v2")->FullSpec();
   spec.mutable_profile()->set_update_mask("none");
   CommandSet plain(std::move(spec));
   ScriptUpdate();

@@ -1,5 +1,8 @@
 #include "commands/generated/set.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include <map>
 
 #include "lib/errors/errors.h"
@@ -121,13 +124,22 @@ std::string ViewText(const cmdspec::ViewMessage& m) {
 
 }  // namespace
 
+cmdspec::CommandSet CommandSet::FullSpec() const {
+  cmdspec::CommandSet full = spec_;
+  if (!view_bytes_.empty() && !full.MergeFromString(view_bytes_)) {
+    lib::errors::Panicf("command set %s_%s: cannot decode its view overrides", spec_.service(),
+                        spec_.version());
+  }
+  return full;
+}
+
 lib::errors::Result<std::unique_ptr<view::Views>> CommandSet::BuildViews() const {
   auto views = std::make_unique<view::Views>();
   for (const view::EmbeddedViewFile& f : view::EmbeddedViewFiles()) {
     if (f.name.empty()) continue;
     if (auto err = views->Load(f.text, f.name)) return err;
   }
-  cmdspec::CommandSet spec = WithPageSizeNames(spec_);
+  cmdspec::CommandSet spec = WithPageSizeNames(FullSpec());
   std::string text;
   for (const cmdspec::ViewMessage& m : spec.view()) text += ViewText(m);
   const std::string source = "sets/" + spec_.service() + "_" + spec_.version() + ".textpb";
@@ -153,11 +165,27 @@ const std::shared_ptr<const output::MessageOverlay>& CommandSet::overlay() const
 
 lib::errors::Result<std::unique_ptr<CommandSet>> DecodeSet(std::string_view bytes,
                                                            std::string_view source) {
+  // The top-level fields split by wire framing alone: the view entries are kept encoded.
+  using pb::internal::WireFormatLite;
+  std::string head;
+  std::string views;
+  pb::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(bytes.data()),
+                              static_cast<int>(bytes.size()));
+  for (;;) {
+    const int start = in.CurrentPosition();
+    const uint32_t tag = in.ReadTag();
+    if (tag == 0) break;
+    if (!WireFormatLite::SkipField(&in, tag)) return Errorf("%s: cannot decode command set", source);
+    std::string& to = WireFormatLite::GetTagFieldNumber(tag) == cmdspec::CommandSet::kViewFieldNumber
+                          ? views
+                          : head;
+    to.append(bytes.data() + start, static_cast<size_t>(in.CurrentPosition() - start));
+  }
   cmdspec::CommandSet spec;
-  if (!spec.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()))) {
+  if (static_cast<size_t>(in.CurrentPosition()) != bytes.size() || !spec.ParseFromString(head)) {
     return Errorf("%s: cannot decode command set", source);
   }
-  return std::make_unique<CommandSet>(std::move(spec));
+  return std::make_unique<CommandSet>(std::move(spec), std::move(views));
 }
 
 const CommandSet* FindSet(std::string_view service, std::string_view version) {

@@ -32,10 +32,18 @@ std::span<const EmbeddedSet> EmbeddedSets();
 class CommandSet {
  public:
   explicit CommandSet(cmdspec::CommandSet spec) : spec_(std::move(spec)) {}
+  // A set whose view overrides are still encoded: `view_bytes` holds only `view` entries of a
+  // CommandSet, decoded when the views are first built (most of a set's bytes are field help
+  // texts, needed only when a leaf's flags are bound).
+  CommandSet(cmdspec::CommandSet spec, std::string view_bytes)
+      : spec_(std::move(spec)), view_bytes_(std::move(view_bytes)) {}
   CommandSet(const CommandSet&) = delete;
   CommandSet& operator=(const CommandSet&) = delete;
 
+  // The groups, verbs and texts; the view overrides only when the set was made from a message.
   const cmdspec::CommandSet& spec() const { return spec_; }
+  // spec() with the encoded view overrides decoded into it.
+  cmdspec::CommandSet FullSpec() const;
 
   // The views of the set's messages: the shared view data with the set's own overrides laid
   // over it (a list request's page_size named by the profile unless the set names it). Built
@@ -48,12 +56,14 @@ class CommandSet {
 
  private:
   cmdspec::CommandSet spec_;
+  std::string view_bytes_;
   mutable std::once_flag views_once_;
   mutable std::unique_ptr<view::Views> views_;
   mutable std::shared_ptr<const output::MessageOverlay> overlay_;
 };
 
-// Decodes an encoded set; "<source>: cannot decode command set" when the bytes do not parse.
+// Decodes an encoded set, its view overrides left encoded; "<source>: cannot decode command
+// set" when the bytes do not parse.
 lib::errors::Result<std::unique_ptr<CommandSet>> DecodeSet(std::string_view bytes,
                                                            std::string_view source);
 

@@ -98,6 +98,26 @@ TEST(CommandSetTest, EverySetMatchesTheSchema) {
   }
 }
 
+// The view overrides stay encoded until the views are built; nothing of the set is lost.
+TEST(CommandSetTest, DecodingLeavesTheViewOverridesEncoded) {
+  for (const EmbeddedSet& e : EmbeddedSets()) {
+    cmdspec::CommandSet whole;
+    ASSERT_TRUE(whole.ParseFromArray(e.bytes.data(), static_cast<int>(e.bytes.size()))) << e.name;
+    auto set = DecodeSet(e.bytes, e.name);
+    ASSERT_TRUE(set.ok()) << set.error().Text();
+    EXPECT_EQ((*set)->spec().view_size(), 0) << e.name;
+    EXPECT_EQ((*set)->spec().group_size(), whole.group_size()) << e.name;
+    EXPECT_EQ((*set)->FullSpec().SerializeAsString(), whole.SerializeAsString()) << e.name;
+  }
+  const std::string bytes(EmbeddedSets().front().bytes);
+  for (const std::string& bad : {bytes.substr(0, bytes.size() - 1), std::string("\x42\x7f", 2),
+                                 std::string("\x00\x01", 2)}) {
+    auto set = DecodeSet(bad, "sets/x.textpb");
+    ASSERT_FALSE(set.ok()) << bad.size();
+    EXPECT_EQ(set.error().Text(), "sets/x.textpb: cannot decode command set");
+  }
+}
+
 TEST(CommandSetTest, EveryEmbeddedSetIsFound) {
   std::vector<std::string> names;
   for (const EmbeddedSet& e : EmbeddedSets()) names.emplace_back(e.name);
@@ -136,7 +156,7 @@ TEST(CommandSetTest, WrongNamesAreCaught) {
   const CommandSet* cic = FindSet("cic", "v1");
   ASSERT_NE(cic, nullptr);
   for (const Case& c : cases) {
-    cmdspec::CommandSet spec = cic->spec();
+    cmdspec::CommandSet spec = cic->FullSpec();
     c.edit(spec);
     CommandSet broken(std::move(spec));
     std::vector<std::string> faults = CheckSet(broken);
@@ -145,7 +165,7 @@ TEST(CommandSetTest, WrongNamesAreCaught) {
 }
 
 TEST(CommandSetTest, WrongFieldOverrideIsCaught) {
-  cmdspec::CommandSet spec = FindSet("cic", "v1")->spec();
+  cmdspec::CommandSet spec = FindSet("cic", "v1")->FullSpec();
   cmdspec::ViewField* f = spec.mutable_view(0)->add_field();
   f->set_proto("no_such_field");
   CommandSet broken(std::move(spec));

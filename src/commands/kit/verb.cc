@@ -275,13 +275,37 @@ class OwningVerbRunner final : public framework::BindRunner {
   VerbRunner runner_;
 };
 
-}  // namespace
+// A row of a group's table, shared by the group's leaves: help of the group binds no flags, so
+// the runner's state is made when the leaf's flags are first bound.
+class TableVerbRunner final : public framework::BindRunner {
+ public:
+  TableVerbRunner(std::shared_ptr<const std::vector<Verb>> table, size_t index)
+      : table_(std::move(table)), index_(index) {}
+  errs::Result<framework::FlagsLoad> BindFlags(cli::FlagSet& fs,
+                                               framework::Dependencies* deps) override {
+    return Runner().BindFlags(fs, deps);
+  }
+  errs::Error RegisterFlagCompletion(cli::Command& cmd, framework::Dependencies* deps) override {
+    return Runner().RegisterFlagCompletion(cmd, deps);
+  }
+  errs::Result<framework::Value> Run(const framework::Context& ctx, framework::Dependencies* deps,
+                                     const std::vector<std::string>& args) override {
+    return Runner().Run(ctx, deps, args);
+  }
 
-std::shared_ptr<framework::BindRunner> RunnerOf(Verb verb) {
-  return std::make_shared<OwningVerbRunner>(std::move(verb));
-}
+ private:
+  VerbRunner& Runner() {
+    if (!runner_) runner_.emplace((*table_)[index_]);
+    return *runner_;
+  }
 
-framework::CommandPtr Leaf(const Verb& verb) {
+  std::shared_ptr<const std::vector<Verb>> table_;
+  size_t index_;
+  std::optional<VerbRunner> runner_;
+};
+
+// The leaf of a row, with the runner `runner` (null: the row's own factory's).
+framework::CommandPtr LeafWith(const Verb& verb, std::shared_ptr<framework::BindRunner> runner) {
   auto cmd = std::make_shared<framework::Command>();
   cmd->use = verb.use;
   cmd->short_help = verb.short_help;
@@ -305,22 +329,39 @@ framework::CommandPtr Leaf(const Verb& verb) {
       cmd->args = cli::MinimumNArgs(1);
       break;
   }
-  if (verb.run) {
-    cmd->bind_runner = std::make_shared<OwningVerbRunner>(verb);
+  if (runner) {
+    cmd->bind_runner = std::move(runner);
   } else if (verb.runner) {
     cmd->bind_runner = verb.runner();
   }
   return cmd;
 }
 
+}  // namespace
+
+std::shared_ptr<framework::BindRunner> RunnerOf(Verb verb) {
+  return std::make_shared<OwningVerbRunner>(std::move(verb));
+}
+
+framework::CommandPtr Leaf(const Verb& verb) {
+  return LeafWith(verb, verb.run ? std::make_shared<OwningVerbRunner>(verb) : nullptr);
+}
+
 framework::CommandPtr Group(std::string use, std::vector<std::string> aliases,
-                            std::string short_help, const std::vector<Verb>& verbs) {
+                            std::string short_help, std::vector<Verb> verbs) {
   auto group = std::make_shared<framework::Command>();
   group->use = std::move(use);
   group->aliases = std::move(aliases);
   group->short_help = std::move(short_help);
-  for (const Verb& verb : verbs) {
-    if (verb.run || verb.runner) group->sub_commands.push_back(Leaf(verb));
+  // One table for all leaves: the rows are not copied per leaf.
+  auto table = std::make_shared<const std::vector<Verb>>(std::move(verbs));
+  for (size_t i = 0; i < table->size(); ++i) {
+    const Verb& verb = (*table)[i];
+    if (verb.run) {
+      group->sub_commands.push_back(LeafWith(verb, std::make_shared<TableVerbRunner>(table, i)));
+    } else if (verb.runner) {
+      group->sub_commands.push_back(LeafWith(verb, nullptr));
+    }
   }
   return group;
 }

@@ -321,7 +321,7 @@ framework::CommandPtr Leaf(const Verb& verb);
 std::shared_ptr<framework::BindRunner> RunnerOf(Verb verb);
 // A group of verb rows in their order.
 framework::CommandPtr Group(std::string use, std::vector<std::string> aliases,
-                            std::string short_help, const std::vector<Verb>& verbs);
+                            std::string short_help, std::vector<Verb> verbs);
 
 // The single-page read of ServiceCalls::List.
 lib::errors::Result<framework::Value> ReadSinglePage(Run& run, const sdk::Connector& connector,
