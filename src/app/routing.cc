@@ -153,7 +153,8 @@ lib::errors::Result<RoutedCommandLine> ResolveCommandTree(const framework::Comma
 }
 
 lib::errors::Result<RoutedCommandLine> ResolveCommandTree(
-    const std::function<framework::CommandPtr()>& build_root, const Environment& env) {
+    const std::function<framework::CommandPtr(const std::string& service)>& build_root,
+    const Environment& env) {
   auto named = RoutingConfigPath(env);
   if (!named.ok()) return named.error();
   std::vector<std::string> args = env.args.value_or(std::vector<std::string>());
@@ -161,7 +162,7 @@ lib::errors::Result<RoutedCommandLine> ResolveCommandTree(
   auto first = cursor.Next();
   if (!first.ok()) return first.error();
   if (!*first || !NamesServiceRoot(**first)) return RoutedCommandLine{std::move(args), false};
-  framework::CommandPtr root = build_root();
+  framework::CommandPtr root = build_root(**first);
   return ResolveCommandTree(*root, env);
 }
 

@@ -34,8 +34,10 @@ lib::errors::Result<RoutedCommandLine> ResolveCommandTree(const framework::Comma
 
 // The same, building the tree only when the first command word names a service root: no other
 // path can reach one, so the others are returned unchanged without a tree or the file.
+// `build_root` gets that word, so it may build that root alone.
 lib::errors::Result<RoutedCommandLine> ResolveCommandTree(
-    const std::function<framework::CommandPtr()>& build_root, const Environment& env);
+    const std::function<framework::CommandPtr(const std::string& service)>& build_root,
+    const Environment& env);
 
 // A version word: "v0", "v1", "v2", "v1alpha"; not "vpc".
 bool IsCommandTreeVersion(const framework::Command& node);

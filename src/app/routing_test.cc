@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/prune.h"
 #include "app/runner.h"
 #include "app/test_env.h"
 
@@ -103,9 +104,12 @@ TEST(RoutingTest, Table) {
     // Building the tree only for a service root gives the same result.
     int builds = 0;
     auto lazy = ResolveCommandTree(
-        [&] {
+        [&](const std::string& service) {
           ++builds;
-          return PublicTreeBuilder()(nullptr, t.env);
+          t.env.reached_roots = ReachedRoots({service});
+          framework::CommandPtr root = PublicTreeBuilder()(nullptr, t.env);
+          t.env.reached_roots = nullptr;
+          return root;
         },
         t.env);
     ASSERT_TRUE(lazy.ok()) << c.name << ": " << lazy.error();
@@ -129,7 +133,7 @@ TEST(RoutingTest, TreeBuiltOnlyForServiceRoots) {
     t.env.args = c.args;
     int builds = 0;
     auto routed = ResolveCommandTree(
-        [&] {
+        [&](const std::string&) {
           ++builds;
           return PublicTreeBuilder()(nullptr, t.env);
         },
@@ -172,7 +176,7 @@ TEST(RoutingTest, ParseErrors) {
   EXPECT_EQ(routed.error().Text().rfind("parse global flags: ", 0), 0u) << routed.error();
   // Also when no tree is needed.
   t.env.args = Words{"version", "--config"};
-  routed = ResolveCommandTree([&] { return root; }, t.env);
+  routed = ResolveCommandTree([&](const std::string&) { return root; }, t.env);
   ASSERT_FALSE(routed.ok());
   EXPECT_EQ(routed.error().Text().rfind("parse global flags: ", 0), 0u) << routed.error();
 

@@ -15,8 +15,8 @@
 #include "commands/builtin/shell_init.h"
 #include "commands/builtin/version_command.h"
 #include "commands/cic/cic.h"
-#include "commands/cloudrouter/cloudrouter.h"
 #include "commands/cic/v0/commands.h"
+#include "commands/cloudrouter/cloudrouter.h"
 #include "commands/cloudrouter/v0/commands.h"
 #include "commands/compute/package.h"
 #include "commands/generated/register.h"
@@ -215,7 +215,15 @@ int Run(Environment& env, const TreeBuilder& builder) {
   if (env.Args().size() == 1 && env.Args().front() == "--version") env.Args() = {"version"};
 
   {
-    auto routed = ResolveCommandTree([&] { return builder(nullptr, env); }, env);
+    // Routing reads only the named service's subtree: build that root alone.
+    auto routed = ResolveCommandTree(
+        [&](const std::string& service) {
+          env.reached_roots = ReachedRoots({service});
+          framework::CommandPtr root = builder(nullptr, env);
+          env.reached_roots = nullptr;
+          return root;
+        },
+        env);
     if (!routed.ok()) {
       *env.err << InitialiseError(routed.error()) << "\n";
       env.err->flush();
@@ -329,8 +337,8 @@ TreeBuilder PublicTreeBuilder() {
       commands::builtin::BinaryInfo info =
           build && build->binary_info ? *build->binary_info : version::BuildInfo();
       return std::make_shared<commands::builtin::Version>(info, build ? build->bin_name : "tq",
-                                                         commands::builtin::BuildOS(),
-                                                         commands::builtin::BuildArch());
+                                                          commands::builtin::BuildOS(),
+                                                          commands::builtin::BuildArch());
     };
     const std::string bin_name = build ? build->bin_name : "tq";
     fixed.completion =
