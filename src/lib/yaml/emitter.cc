@@ -188,8 +188,34 @@ class Emitter {
  public:
   explicit Emitter(int best_indent) : best_indent_(best_indent) {}
 
+  // Walks the tree with an explicit stack of open collections: documents nest as deep as
+  // the readers allow, far deeper than a thread's stack holds one frame per level.
   bool Document(const Node& root) {
-    if (!EmitNode(root, /*in_sequence_item=*/false)) return false;
+    if (!BeginNode(root, /*in_sequence_item=*/false)) return false;
+    while (!open_.empty()) {
+      Open& top = open_.back();
+      const std::vector<Node>& content = top.node->content();
+      if (top.node->kind() == NodeKind::kSequence) {
+        if (top.next == content.size()) {
+          Close();
+          continue;
+        }
+        const Node& item = content[top.next++];
+        WriteIndent();
+        WriteIndicator("-", true, false, true);
+        if (!BeginNode(item, /*in_sequence_item=*/true)) return false;
+      } else {
+        if (top.next + 1 >= content.size()) {
+          Close();
+          continue;
+        }
+        const Node& key = content[top.next];
+        const Node& value = content[top.next + 1];
+        top.next += 2;
+        if (!EmitKey(key)) return false;
+        if (!BeginNode(value, /*in_sequence_item=*/false)) return false;
+      }
+    }
     WriteIndent();
     return true;
   }
@@ -198,61 +224,49 @@ class Emitter {
   const std::string& error() const { return error_; }
 
  private:
-  bool EmitNode(const Node& node, bool in_sequence_item) {
-    switch (node.kind()) {
-      case NodeKind::kScalar:
-        return EmitScalar(node, in_sequence_item, /*simple_key=*/false);
-      case NodeKind::kSequence:
-        return EmitSequence(node, in_sequence_item);
-      case NodeKind::kMapping:
-        return EmitMapping(node, in_sequence_item);
-    }
-    return false;
-  }
+  // A block collection being written and the position of its next entry.
+  struct Open {
+    const Node* node;
+    size_t next;
+  };
 
-  bool EmitSequence(const Node& node, bool in_sequence_item) {
+  // Writes a scalar or an empty collection whole; opens a non-empty collection, whose
+  // entries Document() then writes.
+  bool BeginNode(const Node& node, bool in_sequence_item) {
+    if (node.kind() == NodeKind::kScalar) {
+      return EmitScalar(node, in_sequence_item, /*simple_key=*/false);
+    }
+    bool sequence = node.kind() == NodeKind::kSequence;
     if (node.empty()) {
-      WriteIndicator("[", true, true, false);
-      WriteIndicator("]", false, false, false);
+      WriteIndicator(sequence ? "[" : "{", true, true, false);
+      WriteIndicator(sequence ? "]" : "}", false, false, false);
       return true;
     }
     IncreaseIndent(/*flow=*/false, in_sequence_item);
-    for (const Node& item : node.content()) {
-      WriteIndent();
-      WriteIndicator("-", true, false, true);
-      if (!EmitNode(item, /*in_sequence_item=*/true)) return false;
-    }
-    PopIndent();
+    open_.push_back(Open{&node, 0});
     return true;
   }
 
-  bool EmitMapping(const Node& node, bool in_sequence_item) {
-    if (node.empty()) {
-      WriteIndicator("{", true, true, false);
-      WriteIndicator("}", false, false, false);
-      return true;
-    }
-    IncreaseIndent(/*flow=*/false, in_sequence_item);
-    const std::vector<Node>& content = node.content();
-    for (size_t i = 0; i + 1 < content.size(); i += 2) {
-      const Node& key = content[i];
-      if (!key.IsScalar()) return Fail("mapping keys must be scalars");
-      WriteIndent();
-      Analysis a = Analyze(key.value());
-      // A key goes inline ("key: value") unless it spans lines or is long; such a key is
-      // written after "? " and its value after ": " on the next line.
-      if (!a.multiline && key.value().size() <= 128) {
-        if (!EmitScalar(key, false, /*simple_key=*/true)) return false;
-        WriteIndicator(":", false, false, false);
-      } else {
-        WriteIndicator("?", true, false, true);
-        if (!EmitScalar(key, false, /*simple_key=*/false)) return false;
-        WriteIndent();
-        WriteIndicator(":", true, false, true);
-      }
-      if (!EmitNode(content[i + 1], /*in_sequence_item=*/false)) return false;
-    }
+  void Close() {
     PopIndent();
+    open_.pop_back();
+  }
+
+  bool EmitKey(const Node& key) {
+    if (!key.IsScalar()) return Fail("mapping keys must be scalars");
+    WriteIndent();
+    Analysis a = Analyze(key.value());
+    // A key goes inline ("key: value") unless it spans lines or is long; such a key is
+    // written after "? " and its value after ": " on the next line.
+    if (!a.multiline && key.value().size() <= 128) {
+      if (!EmitScalar(key, false, /*simple_key=*/true)) return false;
+      WriteIndicator(":", false, false, false);
+    } else {
+      WriteIndicator("?", true, false, true);
+      if (!EmitScalar(key, false, /*simple_key=*/false)) return false;
+      WriteIndent();
+      WriteIndicator(":", true, false, true);
+    }
     return true;
   }
 
@@ -444,6 +458,7 @@ class Emitter {
   }
 
   std::string out_;
+  std::vector<Open> open_;
   const int best_indent_;
   int indent_ = -1;
   std::vector<int> indents_;

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <functional>
 #include <string>
 
 namespace tq::lib::yaml {
@@ -398,6 +401,49 @@ TEST(Emit, IndentWidths) {
   EXPECT_EQ(EffectiveIndent(10), 2);
   EXPECT_EXIT(EffectiveIndent(-1), testing::ExitedWithCode(2),
               "^panic: yaml: cannot indent to a negative number of spaces\n$");
+}
+
+// Runs fn on a thread whose stack holds a few hundred small frames at most.
+void RunOnSmallStack(const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&fn)), 0);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+}
+
+TEST(Emit, DeepNestingNeedsNoDeepStack) {
+  // As deep as the readers accept; built and freed on this thread, written on the small one.
+  Node sequences = Node::Sequence();
+  Node* last = &sequences;
+  for (int i = 1; i < 10000; ++i) last = &last->Append(Node::Sequence());
+  std::string sequences_yaml;
+  for (int i = 0; i < 9999; ++i) sequences_yaml += "- ";
+  sequences_yaml += "[]\n";
+
+  // Every mapping level indents further, so fewer of them keep the text small.
+  Node mappings = Node::Mapping();
+  last = &mappings;
+  std::string mappings_yaml;
+  for (int i = 0; i < 2000; ++i) {
+    last = &last->Add("k", i + 1 < 2000 ? Node::Mapping() : Node::Plain("1"));
+    mappings_yaml += std::string(2 * i, ' ') + (i + 1 < 2000 ? "k:\n" : "k: 1\n");
+  }
+
+  std::string got_sequences;
+  std::string got_mappings;
+  RunOnSmallStack([&] {
+    got_sequences = Emit(sequences, 2).value_or("error");
+    got_mappings = Emit(mappings, 2).value_or("error");
+  });
+  EXPECT_EQ(got_sequences, sequences_yaml);
+  EXPECT_EQ(got_mappings, mappings_yaml);
 }
 
 }  // namespace

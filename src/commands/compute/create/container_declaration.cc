@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "lib/gofmt/sprintf.h"
+#include "lib/yaml/document.h"
 #include "lib/yaml/emitter.h"
 #include "lib/yaml/node.h"
 
@@ -250,6 +251,9 @@ errors::Result<ContainerSpec> Decode(const YAML::Node& root) {
 }  // namespace
 
 errors::Result<ContainerSpec> DecodeDeclaration(std::string_view text) {
+  // yaml-cpp shares aliased nodes and the walk above would visit an alias's subtree once per
+  // use, so the document reader's alias limit is applied first (its errors read the same).
+  if (auto checked = lib::yaml::ParseYAML(text); !checked.ok()) return checked.error();
   try {
     const YAML::Node root = YAML::Load(std::string(text));
     return Decode(root);

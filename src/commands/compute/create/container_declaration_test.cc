@@ -102,6 +102,30 @@ TEST(ContainerDeclaration, ReadingIgnoresUnknownKeysAndRefusesWrongShapes) {
   }
 }
 
+TEST(ContainerDeclaration, ReadingRefusesAliasBombs) {
+  // Nine levels of ten aliases each: a billion strings if expanded.
+  std::string bomb = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i <= 9; ++i) {
+    std::string prev = "*a" + std::to_string(i - 1);
+    bomb += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [";
+    for (int k = 0; k < 10; ++k) bomb += (k ? ", " : "") + prev;
+    bomb += "]\n";
+  }
+  bomb += "spec:\n  containers:\n  - image: x\n    command: *a9\n";
+  auto read = DecodeDeclaration(bomb);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().Text(), "yaml: document contains excessive aliasing");
+
+  // Ordinary reuse of an anchor still reads.
+  auto reused = DecodeDeclaration(
+      "spec:\n  containers:\n  - image: &img busybox\n    args: &args [a, b]\n"
+      "  - image: *img\n    args: *args\n");
+  ASSERT_TRUE(reused.ok()) << reused.error();
+  ASSERT_EQ(reused->spec.containers.size(), 2u);
+  EXPECT_EQ(reused->spec.containers[1].image, "busybox");
+  EXPECT_EQ(reused->spec.containers[1].args, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(ContainerFlags, RestartPolicyWords) {
   struct Case {
     std::string text;
