@@ -141,6 +141,10 @@ class ResultWalker final : public JsonWalker {
     return nullptr;
   }
 
+  bool Emitted(const pb::Message& m, const FD* f) override {
+    return view_ ? MirrorFieldEmitted(m, f) : FieldEmitted(m, f);
+  }
+
   Error Form(const pb::Message& m) {
     if (view_) {
       Error err;

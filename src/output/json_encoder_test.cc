@@ -97,8 +97,27 @@ TEST(JsonEncoder, ViewRecordJsonNamesNonFiniteListElements) {
 TEST(JsonEncoder, ViewBackedListElementsTakeValueForms) {
   MessagePtr m = Zoo("created_at { seconds: 0 } ");
   EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::Message(m, View::kView)),
-            "{\"created_at\":\"1970-01-01T00:00:00Z\"}");
+            "{\"status\":\"STATUS_UNSPECIFIED\",\"odd_status\":\"STATUS_UNSPECIFIED\","
+            "\"created_at\":\"1970-01-01T00:00:00Z\"}");
   EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::Message(m, View::kRaw)), "{\"created_at\":{}}");
+}
+
+// A view-backed record holds its enums by value: a zero one is written by
+// name, while empty lists and maps and unset records stay out. A raw message
+// leaves the zero enum out.
+TEST(JsonEncoder, ViewBackedResultsWriteZeroEnums) {
+  MessagePtr m = Zoo("id: \"a\" odd_status: RUNNING");
+  const std::string view_json =
+      R"({"id":"a","status":"STATUS_UNSPECIFIED","odd_status":"RUNNING"})";
+  EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::Message(m, View::kView)), view_json);
+  EXPECT_EQ(*NewYAMLSourceJSONEncoder().EncodeRaw(Result::Message(m, View::kView)), view_json);
+  EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::Message(m, View::kRaw)),
+            R"({"id":"a","odd_status":"RUNNING"})");
+  // Elements of a list result likewise.
+  const pb::Descriptor* zoo = m->GetDescriptor();
+  EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::MessageList(zoo, {Zoo("")}, View::kView)),
+            R"([{"status":"STATUS_UNSPECIFIED","odd_status":"STATUS_UNSPECIFIED"}])");
+  EXPECT_EQ(*NewJSONEncoder().EncodeRaw(Result::MessageList(zoo, {Zoo("")}, View::kRaw)), "[{}]");
 }
 
 }  // namespace

@@ -15,7 +15,14 @@ namespace pb = google::protobuf;
 using FD = pb::FieldDescriptor;
 using lib::errors::Error;
 
+bool MirrorFieldEmitted(const pb::Message& m, const FD* f) {
+  if (f->cpp_type() == FD::CPPTYPE_ENUM && !f->is_repeated() && !f->has_presence()) return true;
+  return FieldEmitted(m, f);
+}
+
 Error JsonWalker::Message(const pb::Message& m) { return Fields(m, true); }
+
+bool JsonWalker::Emitted(const pb::Message& m, const FD* f) { return FieldEmitted(m, f); }
 
 Error JsonWalker::Nested(const pb::Message& m, const FD*, Slot, int) { return Message(m); }
 
@@ -46,7 +53,7 @@ Error JsonWalker::Fields(const pb::Message& m, bool open) {
   bool first = open;
   for (int i = 0; i < d->field_count(); ++i) {
     const FD* f = d->field(i);
-    if (!FieldEmitted(m, f)) continue;
+    if (!Emitted(m, f)) continue;
     MemberKey(Key(f), &first);
     if (Error err = FieldValue(m, f)) return err;
   }

@@ -43,13 +43,20 @@ struct JsonStyle {
   bool map_keys_by_text = false;    // map entries in the byte order of their key texts
 };
 
+// Whether the JSON of a view-backed result writes field `f` of `m`: what
+// FieldEmitted keeps, and an enum without presence always, its zero value by
+// name too. The records of generated commands hold every enum by value, so a
+// zero status is a value to show, not an absent one.
+bool MirrorFieldEmitted(const google::protobuf::Message& m,
+                        const google::protobuf::FieldDescriptor* f);
+
 class JsonWalker {
  public:
   JsonWalker(std::string* out, const JsonStyle& style) : out_(out), style_(style) {}
   virtual ~JsonWalker() = default;
 
-  // Writes `m`. By default: every field that FieldEmitted keeps, in
-  // declaration order, under Key(f).
+  // Writes `m`. By default: every field that Emitted keeps, in declaration
+  // order, under Key(f).
   virtual lib::errors::Error Message(const google::protobuf::Message& m);
 
  protected:
@@ -61,6 +68,9 @@ class JsonWalker {
   virtual lib::errors::Error Nested(const google::protobuf::Message& m,
                                     const google::protobuf::FieldDescriptor* field, Slot slot,
                                     int index);
+  // Whether field `f` of `m` is written. By default what FieldEmitted keeps.
+  virtual bool Emitted(const google::protobuf::Message& m,
+                       const google::protobuf::FieldDescriptor* f);
   // The key of a field. By default its schema name.
   virtual std::string Key(const google::protobuf::FieldDescriptor* field) { return field->name(); }
 

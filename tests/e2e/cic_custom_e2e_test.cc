@@ -160,7 +160,8 @@ TEST_F(CicCustomE2ETest, CreateSendsTheFlagsAndPrintsTheConnection) {
                   "Peer-IP=10.1.0.1,peer-bgp-asn=+65001", "--ipv4-static-routes",
                   "10.0.0.0/8,10.2.0.0/16", "--format", "json"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "{\n  \"id\": \"cf3pc7\",\n  \"name\": \"edge-n\"\n}\n");
+  EXPECT_EQ(r.out, "{\n  \"id\": \"cf3pc7\",\n  \"name\": \"edge-n\",\n"
+                   "  \"status\": \"STATUS_UNSPECIFIED\"\n}\n");
   auto requests = Requests<cic::CreatePrivateConnectionRequest>(Pc("Create"));
   ASSERT_EQ(requests.size(), 1u);
   const auto& q = requests[0];
@@ -309,7 +310,8 @@ TEST_F(CicCustomE2ETest, StaticRoutesReadTheConnectionAfterwards) {
                   "--ipv4-static-routes=10.0.0.0/8", "--ipv4-static-routes", "10.0.1.0/24",
                   "--format", "yaml"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n");
+  EXPECT_EQ(r.out, "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n"
+                   "status: STATUS_UNSPECIFIED\n");
   auto requests = Requests<cic::UpsertStaticRouteRequest>(Pc("UpsertStaticRoute"));
   ASSERT_EQ(requests.size(), 1u);
   ASSERT_EQ(requests[0].ipv4_static_routes_size(), 2);
@@ -326,7 +328,8 @@ TEST_F(CicCustomE2ETest, StaticRoutesReadTheConnectionAfterwards) {
   Outcome a = Tq({"cic", "private-connection", "remove-static-routes", "cf3pc1", "--async",
                   "--format", "yaml"});
   EXPECT_EQ(a.code, 0) << a.err;
-  EXPECT_EQ(a.out, "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n");
+  EXPECT_EQ(a.out, "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n"
+                   "status: STATUS_UNSPECIFIED\n");
   EXPECT_EQ(fake_.Calls(Pc("Get")).size(), 2u);
   EXPECT_TRUE(fake_.Calls(kOpGet).empty());
   auto removed = Requests<cic::RemoveStaticRouteRequest>(Pc("RemoveStaticRoute"));

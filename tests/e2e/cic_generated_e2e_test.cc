@@ -209,7 +209,8 @@ TEST_F(CicGeneratedE2ETest, NameResolvesInTheProfileFolder) {
   EXPECT_EQ(r.out,
             "id: cf3tr9\n"
             "name: pop \"west\"\n"
-            "capacity: CAPACITY_10_GBPS\n");
+            "capacity: CAPACITY_10_GBPS\n"
+            "status: STATUS_UNSPECIFIED\n");
   auto lists = Requests<cic::ListTrunkConnectionsRequest>(kTrunkList);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].folder_id(), "tf1folder");
@@ -261,8 +262,10 @@ TEST_F(CicGeneratedE2ETest, CataloguesAndServiceTypes) {
   Outcome partners = Tq({"cic", "partner", "list", "--format", "json"});
   EXPECT_EQ(partners.code, 0) << partners.err;
   EXPECT_EQ(partners.out,
-            "[\n  {\n    \"id\": \"prt1\",\n    \"status\": \"UP\"\n  },\n"
-            "  {\n    \"id\": \"prt2\"\n  }\n]\n");
+            "[\n  {\n    \"id\": \"prt1\",\n    \"status\": \"UP\",\n"
+            "    \"max_trunk_bandwidth\": \"BANDWIDTH_UNSPECIFIED\"\n  },\n"
+            "  {\n    \"id\": \"prt2\",\n    \"status\": \"STATUS_UNSPECIFIED\",\n"
+            "    \"max_trunk_bandwidth\": \"BANDWIDTH_UNSPECIFIED\"\n  }\n]\n");
 
   Script("tarvon.rozuz.cic.v1.PublicConnectionService.List", Reply::OkText(R"pb(
     public_connections {
@@ -302,8 +305,31 @@ TEST_F(CicGeneratedE2ETest, JointPrintsAsAFieldOfTheConnection) {
             "  \"single_port_direct_joint\": {\n"
             "    \"transceiver_type\": \"TRANSCEIVER_TYPE_10GBASE_LR\",\n"
             "    \"port_name\": \"p1\"\n"
-            "  }\n"
+            "  },\n"
+            "  \"capacity\": \"CAPACITY_UNSPECIFIED\",\n"
+            "  \"status\": \"STATUS_UNSPECIFIED\"\n"
             "}\n");
+}
+
+// A result holds its enums by value: a zero status is printed by name in JSON and YAML,
+// while the empty list and map and the unset records stay out.
+TEST_F(CicGeneratedE2ETest, GetPrintsAZeroEnumByName) {
+  Script(kGet, Reply::OkText(R"pb(id: "cf3pc2" name: "edge-b")pb"));
+  Outcome json = Tq({"cic", "private-connection", "get", "cf3pc2", "--format", "json"});
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\n"
+            "  \"id\": \"cf3pc2\",\n"
+            "  \"name\": \"edge-b\",\n"
+            "  \"status\": \"STATUS_UNSPECIFIED\"\n"
+            "}\n");
+
+  Outcome yaml = Tq({"cic", "private-connection", "get", "cf3pc2", "--format", "yaml"});
+  EXPECT_EQ(yaml.code, 0) << yaml.err;
+  EXPECT_EQ(yaml.out,
+            "id: cf3pc2\n"
+            "name: edge-b\n"
+            "status: STATUS_UNSPECIFIED\n");
 }
 
 TEST_F(CicGeneratedE2ETest, NameThatMatchesNothingFails) {
