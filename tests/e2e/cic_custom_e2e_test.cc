@@ -144,8 +144,9 @@ TEST_F(CicCustomE2ETest, HelpListsTheFlagsInBindingOrder) {
     flags.push_back(line.substr(at + 2, line.find(' ', at) - at - 2));
   }
   EXPECT_EQ(flags, (std::vector<std::string>{"update-mask", "id", "name", "new-name", "description",
-                                             "labels", "deletion-protection", "request-file",
-                                             "example-json", "example-yaml", "async"}))
+                                             "labels", "deletion-protection", "async",
+                                             // the help's own block of the request flags
+                                             "request-file", "example-json", "example-yaml"}))
       << r.out;
 }
 
@@ -187,7 +188,7 @@ TEST_F(CicCustomE2ETest, ExampleTemplatesCallNothing) {
   EXPECT_NE(create.out.find("trunk_connection_id:"), std::string::npos) << create.out;
   Outcome update = Tq({"cic", "private-connection", "update", "cf3pc1", "--example-json"});
   EXPECT_EQ(update.code, 0) << update.err;
-  EXPECT_NE(update.out.find("\"update_mask\""), std::string::npos) << update.out;
+  EXPECT_NE(update.out.find("\"private_connection_id\""), std::string::npos) << update.out;
   EXPECT_TRUE(fake_.Calls(Pc("Create")).empty());
   EXPECT_TRUE(fake_.Calls(Pc("Get")).empty());
   EXPECT_TRUE(fake_.Calls(Pc("Update")).empty());

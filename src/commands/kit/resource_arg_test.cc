@@ -233,7 +233,7 @@ class RecordingLogger final : public framework::Logger {
 
 TEST_F(ArgPolicyTest, IdOrNameLogsTheNameLookups) {
   RecordingLogger log;
-  deps_.logger = &log;
+  deps_.framework::BasicDependencies::logger = &log;
   deps_.profile.folder_id = "f1";
   const ArgPolicy policy = IdOrNamePolicy("widget id is required");
   EXPECT_EQ(Text(Resolve(policy, {"x", std::string("n1")}, {}, {"--name", "n"})), "n1");
@@ -246,7 +246,7 @@ TEST_F(ArgPolicyTest, IdOrNameLogsTheNameLookups) {
                            "Resolving --name kind=FolderID name=w scope_id=f1",
                            "Resolved --name name=w id=n2",
                            "Resolving --name kind=FolderID name=gone scope_id=f1"}));
-  deps_.logger = nullptr;
+  deps_.framework::BasicDependencies::logger = nullptr;
 }
 
 }  // namespace

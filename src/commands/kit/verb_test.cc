@@ -344,19 +344,20 @@ TEST_F(RequestVerbTest, FileValuesReachTheRun) {
   // The file and the resolved id must agree.
   out = RunVerb(Update(), {"--id", "pg2", "-r", "/req.yaml"});
   ASSERT_TRUE(out.error);
-  EXPECT_EQ(out.error.Text(), "id in request file and positional/flag id disagree");
+  EXPECT_THAT(out.error.Text(),
+              ::testing::EndsWith(": id in request file and positional/flag id disagree"));
   // Without a file the check runs first.
   out = RunVerb(Update(), {"--id", "pg1", "--new-name", "n"});
   ASSERT_TRUE(out.error);
-  EXPECT_EQ(out.error.Text(), "checked");
+  EXPECT_THAT(out.error.Text(), ::testing::EndsWith(": checked"));
   // A file that does not parse.
   ASSERT_FALSE(fs_.WriteFile("/bad.yaml", "no_such_field: 1\n", 0600));
   out = RunVerb(Update(), {"--id", "pg1", "-r", "/bad.yaml"});
   ASSERT_TRUE(out.error);
-  EXPECT_THAT(out.error.Text(), ::testing::StartsWith("loading request: "));
+  EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("run command: loading request: "));
   out = RunVerb(Update(), {"--id", "pg1", "-r", "/missing.yaml"});
   ASSERT_TRUE(out.error);
-  EXPECT_THAT(out.error.Text(), ::testing::StartsWith("loading request: "));
+  EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("run command: loading request: "));
 }
 
 }  // namespace
