@@ -144,7 +144,9 @@ TEST_F(CicCustomE2ETest, HelpListsTheFlagsInBindingOrder) {
     flags.push_back(line.substr(at + 2, line.find(' ', at) - at - 2));
   }
   EXPECT_EQ(flags, (std::vector<std::string>{"update-mask", "id", "name", "new-name", "description",
-                                             "labels", "deletion-protection", "async"}))
+                                             "labels", "deletion-protection", "async",
+                                             // the help's own block of the request flags
+                                             "request-file", "example-json", "example-yaml"}))
       << r.out;
 }
 
@@ -178,6 +180,91 @@ TEST_F(CicCustomE2ETest, CreateSendsTheFlagsAndPrintsTheConnection) {
   EXPECT_EQ(q.ipv4_peering().peer_bgp_asn(), 65001);
   ASSERT_EQ(q.ipv4_static_routes_size(), 2);
   EXPECT_EQ(q.ipv4_static_routes(1).prefix(), "10.2.0.0/16");
+}
+
+TEST_F(CicCustomE2ETest, ExampleTemplatesCallNothing) {
+  Outcome create = Tq({"cic", "private-connection", "create", "edge-n", "--example-yaml",
+                       "--request-file", "/no/such/file.yaml"});
+  EXPECT_EQ(create.code, 0) << create.err;
+  EXPECT_NE(create.out.find("trunk_connection_id:"), std::string::npos) << create.out;
+  Outcome update = Tq({"cic", "private-connection", "update", "cf3pc1", "--example-json"});
+  EXPECT_EQ(update.code, 0) << update.err;
+  EXPECT_NE(update.out.find("\"private_connection_id\""), std::string::npos) << update.out;
+  EXPECT_TRUE(fake_.Calls(Pc("Create")).empty());
+  EXPECT_TRUE(fake_.Calls(Pc("Get")).empty());
+  EXPECT_TRUE(fake_.Calls(Pc("Update")).empty());
+}
+
+TEST_F(CicCustomE2ETest, RequestFileCreatesAConnection) {
+  cic::CreatePrivateConnectionMetadata md;
+  md.set_private_connection_id("cf3pc8");
+  cic::PrivateConnection created;
+  created.set_id("cf3pc8");
+  created.set_name("edge-f");
+  Operation(Pc("Create"), md, &created);
+  const std::string file = home_.path() + "/create.yaml";
+  std::ofstream(file) << "name: edge-f\n"
+                         "description: from the file\n"
+                         "trunk_connection_id: cf3tr2\n"
+                         "labels:\n  team: net\n"
+                         "ipv4_static_routes:\n  - prefix: 10.9.0.0/16\n";
+  // The content flags are ignored beside a file.
+  Outcome r = Tq({"cic", "private-connection", "create", "-r", file, "--description", "flag",
+                  "--format", "json"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "{\n  \"id\": \"cf3pc8\",\n  \"name\": \"edge-f\"\n}\n");
+  auto requests = Requests<cic::CreatePrivateConnectionRequest>(Pc("Create"));
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& q = requests[0];
+  EXPECT_EQ(q.folder_id(), "tf1folder");
+  EXPECT_EQ(q.name(), "edge-f");
+  EXPECT_EQ(q.description(), "from the file");
+  EXPECT_EQ(q.trunk_connection_id(), "cf3tr2");
+  EXPECT_EQ(q.labels().at("team"), "net");
+  ASSERT_EQ(q.ipv4_static_routes_size(), 1);
+  EXPECT_EQ(q.ipv4_static_routes(0).prefix(), "10.9.0.0/16");
+
+  // A name in the file and an argument clash; no name at all is refused.
+  Outcome both = Tq({"cic", "private-connection", "create", "edge-x", "-r", file});
+  EXPECT_NE(both.code, 0);
+  EXPECT_NE(both.err.find("argument and name in request file are mutually exclusive"),
+            std::string::npos)
+      << both.err;
+  const std::string nameless = home_.path() + "/nameless.yaml";
+  std::ofstream(nameless) << "description: d\n";
+  Outcome none = Tq({"cic", "private-connection", "create", "-r", nameless});
+  EXPECT_NE(none.code, 0);
+  EXPECT_NE(none.err.find("name is required"), std::string::npos) << none.err;
+  EXPECT_EQ(fake_.Calls(Pc("Create")).size(), 1u);
+}
+
+TEST_F(CicCustomE2ETest, RequestFileUpdatesWithTheFilesMask) {
+  Connection();
+  cic::UpdatePrivateConnectionMetadata md;
+  md.set_private_connection_id("cf3pc1");
+  cic::PrivateConnection updated;
+  updated.set_id("cf3pc1");
+  Operation(Pc("Update"), md, &updated);
+  const std::string file = home_.path() + "/update.yaml";
+  std::ofstream(file) << "private_connection_id: cf3pc1\n"
+                         "description: new text\n"
+                         "update_mask:\n  paths: [description]\n";
+  Outcome r = Tq({"cic", "private-connection", "update", "cf3pc1", "-r", file, "--new-name",
+                  "ignored"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  auto requests = Requests<cic::UpdatePrivateConnectionRequest>(Pc("Update"));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].private_connection_id(), "cf3pc1");
+  EXPECT_EQ(requests[0].description(), "new text");
+  EXPECT_EQ(requests[0].name(), "");
+  EXPECT_EQ(Paths(requests[0].update_mask()), (std::vector<std::string>{"description"}));
+
+  Outcome other = Tq({"cic", "private-connection", "update", "--id", "cf3pc2", "-r", file});
+  EXPECT_NE(other.code, 0);
+  EXPECT_NE(other.err.find("id in request file and positional/flag id disagree"),
+            std::string::npos)
+      << other.err;
+  EXPECT_EQ(fake_.Calls(Pc("Update")).size(), 1u);
 }
 
 TEST_F(CicCustomE2ETest, CreateRefusalsSendNothing) {

@@ -206,6 +206,17 @@ Verb PrivateConnectionCreate() {
           .async = true,
           .flags = std::move(rows),
           .run = [](Call& c) -> Out {
+            if (v1::CreatePrivateConnectionRequest request; c.FromFile(&request)) {
+              if (!c.args.empty() && !request.name().empty()) {
+                return framework::Newf("argument and name in request file are mutually exclusive");
+              }
+              if (!c.args.empty()) request.set_name(c.args.front());
+              if (request.name().empty()) return framework::Newf("name is required");
+              if (request.folder_id().empty()) request.set_folder_id(c.run.FolderID());
+              if (auto sdk = c.run.SDK(); !sdk.ok())
+                return errs::Errorf("getting SDK: %w", sdk.error());
+              return Sent(c, c.On<PCS>().Send<PCS::Create>(request), "Create");
+            }
             const std::string& flag_name = c.flags.String("name");
             if (!c.args.empty() && !flag_name.empty()) {
               return framework::Newf("argument and flag name are mutually exclusive");
@@ -232,7 +243,8 @@ Verb PrivateConnectionCreate() {
               "tq cic private-connection create --trunk-id <TRUNK ID> --vlan-id <VLAN ID> "
               "--ipv4-peering peering-subnet=192.168.10.0/30,peer-ip=192.168.10.1,cloud-ip="
               "192.168.10.2,peer-bgp-asn=65101",
-          .default_format = "text"};
+          .default_format = "text",
+          .request_type = "tarvon.rozuz.cic.v1.CreatePrivateConnectionRequest"};
 }
 
 Verb PrivateConnectionUpdate() {
@@ -252,6 +264,17 @@ Verb PrivateConnectionUpdate() {
           .check = CheckPeering,
           .run = [](Call& c) -> Out {
             v1::UpdatePrivateConnectionRequest request;
+            if (c.FromFile(&request)) {
+              auto id = c.FileId(request.private_connection_id());
+              if (!id.ok()) return id.error();
+              request.set_private_connection_id(*id);
+              request.clear_update_mask();
+              for (std::string& path : c.FileUpdateMask())
+                request.mutable_update_mask()->add_paths(std::move(path));
+              if (auto sdk = c.run.SDK(); !sdk.ok())
+                return errs::Errorf("getting SDK: %w", sdk.error());
+              return Sent(c, c.On<PCS>().Send<PCS::Update>(request), "Update");
+            }
             auto mask = c.flags.Mask({{"new-name", "name"},
                                       {"description", "description"},
                                       {"labels", "labels"},
@@ -289,7 +312,8 @@ Verb PrivateConnectionUpdate() {
               return errs::Errorf("getting SDK: %w", sdk.error());
             return Sent(c, c.On<PCS>().Send<PCS::Update>(request), "Update");
           },
-          .default_format = "text"};
+          .default_format = "text",
+          .request_type = "tarvon.rozuz.cic.v1.UpdatePrivateConnectionRequest"};
 }
 
 Verb TrunkConnectionUpdate() {
@@ -307,6 +331,17 @@ Verb TrunkConnectionUpdate() {
           .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
           .run = [](Call& c) -> Out {
             v1::UpdateTrunkConnectionRequest request;
+            if (c.FromFile(&request)) {
+              auto id = c.FileId(request.trunk_connection_id());
+              if (!id.ok()) return id.error();
+              request.set_trunk_connection_id(*id);
+              request.clear_update_mask();
+              for (std::string& path : c.FileUpdateMask())
+                request.mutable_update_mask()->add_paths(std::move(path));
+              if (auto sdk = c.run.SDK(); !sdk.ok())
+                return errs::Errorf("getting SDK: %w", sdk.error());
+              return Sent(c, c.On<TCS>().Send<TCS::Update>(request), "Update");
+            }
             auto mask = c.flags.Mask({{"new-name", "name"},
                                       {"description", "description"},
                                       {"labels", "labels"},
@@ -324,7 +359,8 @@ Verb TrunkConnectionUpdate() {
               return errs::Errorf("getting SDK: %w", sdk.error());
             return Sent(c, c.On<TCS>().Send<TCS::Update>(request), "Update");
           },
-          .default_format = "text"};
+          .default_format = "text",
+          .request_type = "tarvon.rozuz.cic.v1.UpdateTrunkConnectionRequest"};
 }
 
 Verb UpsertStaticRoutes() {

@@ -1,4 +1,7 @@
 // The hand-written routing-instance verbs as rows: each a row of texts and flags plus one run.
+#include <algorithm>
+#include <set>
+
 #include "commands/cic/results.h"
 #include "commands/cloudrouter/cloudrouter.h"
 #include "framework/clierrors.h"
@@ -118,6 +121,16 @@ Verb Create() {
                  std::string("VPC network information.\n") + kNetHelp},
                 kit::AsyncRow()},
       .run = [](Call& c) -> Out {
+        if (v1::CreateRoutingInstanceRequest request; c.FromFile(&request)) {
+          if (!c.args.empty() && !request.name().empty()) {
+            return framework::Newf("argument and name in request file are mutually exclusive");
+          }
+          if (!c.args.empty()) request.set_name(c.args.front());
+          if (request.name().empty()) return framework::Newf("name is required");
+          if (request.folder_id().empty()) request.set_folder_id(c.run.FolderID());
+          if (errs::Error err = SdkError(c)) return err;
+          return Sent(c, c.On<S>().Send<S::Create>(request), "Create");
+        }
         auto networks = ConvertNetworks(c.flags.Strings("vpc-net"));
         if (!networks.ok()) return networks.error();
         const std::string& flag_name = c.flags.String("name");
@@ -142,7 +155,8 @@ Verb Create() {
       },
       .long_help = Long("Creates a RoutingInstance resource in the specified folder using the data "
                         "specified in the request."),
-      .default_format = "text"};
+      .default_format = "text",
+      .request_type = "tarvon.rozuz.cloudrouter.v1.CreateRoutingInstanceRequest"};
 }
 
 Verb Update() {
@@ -158,6 +172,24 @@ Verb Update() {
           .lead_flags = {{"update-mask", FlagKind::kStrings, kMaskHelp}},
           .run = [](Call& c) -> Out {
             v1::UpdateRoutingInstanceRequest request;
+            if (c.FromFile(&request)) {
+              auto id = c.FileId(request.routing_instance_id());
+              if (!id.ok()) return id.error();
+              request.set_routing_instance_id(*id);
+              std::vector<std::string> paths = c.FileUpdateMask();
+              if (paths.empty()) {
+                // Without a mask the file's own fields are the ones to change.
+                std::set<std::string> keys;
+                for (std::string key : c.file()->meta.top_level_keys) {
+                  std::replace(key.begin(), key.end(), '-', '_');
+                  if (key != "routing_instance_id") keys.insert(std::move(key));
+                }
+                paths.assign(keys.begin(), keys.end());
+              }
+              request.clear_update_mask();
+              for (std::string& path : paths) request.mutable_update_mask()->add_paths(path);
+              return Sent(c, c.On<S>().Send<S::Update>(request), "Update");
+            }
             auto mask = c.flags.Mask(
                 {{"new-name", "name"}, {"description", "description"}, {"labels", "labels"}},
                 request);
@@ -172,7 +204,8 @@ Verb Update() {
           },
           .long_help =
               Long("Updates a RoutingInstance resource using the data specified in the request."),
-          .default_format = "text"};
+          .default_format = "text",
+          .request_type = "tarvon.rozuz.cloudrouter.v1.UpdateRoutingInstanceRequest"};
 }
 
 Verb AddLabels() {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "framework/clierrors.h"
+#include "framework/logger.h"
 #include "lib/errors/status_error.h"
 #include "sdk/resolvers.h"
 
@@ -97,9 +98,19 @@ errs::Result<std::string> ResolveIdOrName(Run& run, const Arg& arg,
   }
   if (auto sdk = run.SDK(); !sdk.ok()) return errs::Errorf("getting SDK: %w", sdk.error());
   const std::string& folder_id = run.FolderID();
+  framework::Logger* log = run.deps()->Logger();
   auto by_name = [&](const std::string& name) -> errs::Result<std::string> {
+    using lib::errors::Field;
+    if (log != nullptr) {
+      log->Debug("Resolving --name", {Field::String("kind", "FolderID"),
+                                      Field::String("name", name),
+                                      Field::String("scope_id", folder_id)});
+    }
     auto found = lookup.resolve_name(run, name, folder_id);
     if (!found.ok()) return errs::Errorf("resolving id by name: %w", found.error());
+    if (log != nullptr) {
+      log->Debug("Resolved --name", {Field::String("name", name), Field::String("id", *found)});
+    }
     return found;
   };
   if (!arg.name.empty()) return by_name(arg.name);

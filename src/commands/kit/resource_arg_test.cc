@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands/kit/test_run_services.h"
+#include "framework/logger.h"
 #include "lib/clock/fake_clock.h"
 #include "lib/fs/mem_file_system.h"
 
@@ -216,6 +217,36 @@ TEST_F(ArgPolicyTest, IdOrName) {
   EXPECT_EQ(Text(Resolve(unchecked, {}, {"w"})), "w");
   EXPECT_TRUE(calls_.empty());
   EXPECT_EQ(Text(Resolve(unchecked, {"x", std::string("n1")}, {}, {"--name", "n"})), "n1");
+}
+
+// The name lookups of the id-or-name rule leave debug entries with the name, folder and id.
+class RecordingLogger final : public framework::Logger {
+ public:
+  void Debug(std::string_view message, const framework::LogFields& fields) override {
+    std::string line(message);
+    for (const auto& f : fields) line += " " + f.key + "=" + std::get<std::string>(f.value);
+    lines.push_back(std::move(line));
+  }
+  void Error(std::string_view, const framework::LogFields&) override {}
+  std::vector<std::string> lines;
+};
+
+TEST_F(ArgPolicyTest, IdOrNameLogsTheNameLookups) {
+  RecordingLogger log;
+  deps_.framework::BasicDependencies::logger = &log;
+  deps_.profile.folder_id = "f1";
+  const ArgPolicy policy = IdOrNamePolicy("widget id is required");
+  EXPECT_EQ(Text(Resolve(policy, {"x", std::string("n1")}, {}, {"--name", "n"})), "n1");
+  // An unknown id taken as a name logs the same way; a failed lookup logs only its start.
+  EXPECT_EQ(Text(Resolve(policy, {.by_name = std::string("n2")}, {"w"})), "n2");
+  EXPECT_FALSE(Resolve(policy, {}, {}, {"--name", "gone"}).ok());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           "Resolving --name kind=FolderID name=n scope_id=f1",
+                           "Resolved --name name=n id=n1",
+                           "Resolving --name kind=FolderID name=w scope_id=f1",
+                           "Resolved --name name=w id=n2",
+                           "Resolving --name kind=FolderID name=gone scope_id=f1"}));
+  deps_.framework::BasicDependencies::logger = nullptr;
 }
 
 }  // namespace

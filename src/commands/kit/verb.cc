@@ -6,12 +6,14 @@
 #include "commands/kit/completion.h"
 #include "commands/kit/syncer.h"
 #include "flags/stringmap/stringmap.h"
+#include "lib/errors/client_error.h"
 #include "lib/errors/panic.h"
 #include "reqbuild/legacyflags/byte_size_value.h"
 #include "reqbuild/legacyflags/checks.h"
 #include "reqbuild/legacyflags/enum_value.h"
 #include "reqbuild/legacyflags/time_values.h"
 #include "schema/pool.h"
+#include "view/view.h"
 
 namespace tq::commands::kit {
 
@@ -171,6 +173,35 @@ errs::Result<std::string> Call::Resolve() const {
 
 const WaitPolicy& Call::wait_policy() const { return verb_.wait; }
 
+errs::Result<std::string> Call::FileId(const std::string& from_file) const {
+  if (!from_file.empty() && from_file != id()) {
+    return errs::NewClientError({"id in request file and positional/flag id disagree"});
+  }
+  return id();
+}
+
+std::vector<std::string> Call::FileUpdateMask() const {
+  std::vector<std::string> paths;
+  for (const std::string& value : flags.Strings("update-mask")) {
+    size_t start = 0;
+    while (start <= value.size()) {
+      size_t comma = value.find(',', start);
+      if (comma == std::string::npos) comma = value.size();
+      std::string piece = value.substr(start, comma - start);
+      const size_t first = piece.find_first_not_of(" \t");
+      const size_t last = piece.find_last_not_of(" \t");
+      piece = first == std::string::npos ? "" : piece.substr(first, last - first + 1);
+      if (!piece.empty()) paths.push_back(std::move(piece));
+      start = comma + 1;
+    }
+  }
+  if (paths.empty() && file_ != nullptr) {
+    paths = reqbuild::updatemask::FileMaskPaths(*file_->message);
+  }
+  for (std::string& path : paths) std::replace(path.begin(), path.end(), '-', '_');
+  return paths;
+}
+
 errs::Result<framework::Value> Call::Wait(sdk::operation::Operation& op) const {
   return WaitOperation(run, async_, op, verb_.wait);
 }
@@ -214,20 +245,39 @@ class VerbRunner final : public framework::BindRunner {
                                     [](const FlagRow& r) { return r.kind == FlagKind::kAsync; });
     if (verb_.async && !placed) syncer_.BindFlags(fs);
     if (verb_.limit) fs.Int64VarP(&limit_, "limit", "", kDefaultListLimit, verb_.list.limit_help);
-    flags_.Bind(fs, verb_.flags, deps);
+    if (verb_.request_type.empty()) {
+      flags_.Bind(fs, verb_.flags, deps);
+      return framework::FlagsLoad();
+    }
+    // The request-file flags stand right before a placed --async, else after the rows.
+    auto async_row = std::find_if(verb_.flags.begin(), verb_.flags.end(),
+                                  [](const FlagRow& r) { return r.kind == FlagKind::kAsync; });
+    flags_.Bind(fs, std::vector<FlagRow>(verb_.flags.begin(), async_row), deps);
+    auto bound = loader_.BindFlags(&fs, nullptr);
+    if (!bound.ok()) return bound.error();
+    if (async_row != verb_.flags.end()) {
+      flags_.Bind(fs, std::vector<FlagRow>(async_row, verb_.flags.end()), deps);
+    }
     return framework::FlagsLoad();
   }
 
   errs::Error RegisterFlagCompletion(cli::Command& cmd, framework::Dependencies* deps) override {
+    if (!verb_.request_type.empty()) return reqbuild::requestfile::RegisterFlagCompletion(&cmd);
     return completion_.RegisterFlagCompletion(cmd, deps);
   }
 
   errs::Result<framework::Value> Run(const framework::Context& ctx, framework::Dependencies* deps,
                                      const std::vector<std::string>& args) override {
-    if (verb_.check) {
+    kit::Run run(ctx, deps);
+    std::optional<RequestFile> file;
+    if (!verb_.request_type.empty()) {
+      auto handled = LoadRequest(run, deps, &file);
+      if (!handled.ok()) return handled.error();
+      if (*handled) return framework::Value();
+    }
+    if (verb_.check && !file) {
       if (errs::Error err = verb_.check(flags_)) return err;
     }
-    kit::Run run(ctx, deps);
     std::vector<std::string> ids;
     if (verb_.ref && !verb_.late_ref) {
       if (verb_.many) {
@@ -241,17 +291,42 @@ class VerbRunner final : public framework::BindRunner {
       }
     }
     const bool async = flags_.HasAsyncRow() ? flags_.Async() : syncer_.Async();
-    Call call(run, flags_, args, verb_, arg_, std::move(ids), async, limit_);
+    Call call(run, flags_, args, verb_, arg_, std::move(ids), async, limit_,
+              file ? &*file : nullptr);
     return verb_.run(call);
   }
 
  private:
+  // Prints the template asked for (true: nothing more to do), else loads the request file.
+  errs::Result<bool> LoadRequest(const kit::Run& run, framework::Dependencies* deps,
+                                 std::optional<RequestFile>* file) {
+    request_ = schema::NewMessage(verb_.request_type);
+    if (request_ == nullptr) errs::Panicf("no request message %s", verb_.request_type);
+    const view::Views& views = view::Global();
+    const reqbuild::requestfile::Request req{request_.get(),
+                                             &views.Of(request_->GetDescriptor()), &views};
+    reqbuild::requestfile::LoadEnv env{&deps->Filesystem(), &run.Stdin(), &deps->Stdout()};
+    // A template wins over a file: the file is read only when none is asked for.
+    const std::string path = loader_.filepath();
+    loader_.set_filepath("");
+    auto handled = loader_.PrepareCommandRequest(req, env, nullptr);
+    loader_.set_filepath(path);
+    if (!handled.ok() || *handled || path.empty()) return handled;
+    auto meta = loader_.LoadRequestWithMeta(req, env);
+    if (!meta.ok()) return errs::Errorf("loading request: %w", meta.error());
+    file->emplace(RequestFile{request_.get(), std::move(*meta)});
+    return false;
+  }
+
+
   const Verb& verb_;
   Arg arg_;
   Syncer syncer_;
   int64_t limit_ = kDefaultListLimit;
   Flags flags_;
   Completion completion_;
+  reqbuild::requestfile::RequestLoader loader_;
+  std::unique_ptr<pb::Message> request_;
 };
 
 // The runner owns its row: commands outlive the table they were built from.

@@ -34,9 +34,12 @@
 #include "commands/kit/wait_operation.h"
 #include "framework/command.h"
 #include "framework/value.h"
+#include "lib/errors/panic.h"
 #include "lib/errors/result.h"
 #include "reqbuild/legacyflags/key_value_flag_set.h"
 #include "reqbuild/legacyflags/mask_flag_set.h"
+#include "reqbuild/requestfile/loader.h"
+#include "schema/pool.h"
 #include "sdk/services/client.h"
 
 namespace tq::commands::kit {
@@ -196,6 +199,12 @@ struct ListPolicy {
 struct Verb;
 class Call;
 
+// The request a request file gave a verb with `request_type`, and what the file said of its mask.
+struct RequestFile {
+  const google::protobuf::Message* message = nullptr;
+  reqbuild::updatemask::RequestBodyMeta meta;
+};
+
 template <class Service>
 class ServiceCalls;
 
@@ -204,7 +213,8 @@ class ServiceCalls;
 class Call {
  public:
   Call(Run& run, const Flags& flags, const std::vector<std::string>& args, const Verb& verb,
-       const Arg& arg, std::vector<std::string> ids, bool async, int64_t limit)
+       const Arg& arg, std::vector<std::string> ids, bool async, int64_t limit,
+       const RequestFile* file = nullptr)
       : run(run),
         flags(flags),
         args(args),
@@ -212,7 +222,8 @@ class Call {
         arg_(arg),
         ids_(std::move(ids)),
         async_(async),
-        limit_(limit) {}
+        limit_(limit),
+        file_(file) {}
 
   Run& run;
   const Flags& flags;
@@ -227,6 +238,25 @@ class Call {
   int64_t limit() const { return limit_; }
   const Verb& verb() const { return verb_; }
   const WaitPolicy& wait_policy() const;
+
+  // A verb with `request_type` given --request-file: the loaded request copied into `out`, true;
+  // false without a file.
+  template <class M>
+  bool FromFile(M* out) const {
+    if (file_ == nullptr) return false;
+    out->Clear();
+    if (!schema::FromDynamic(*file_->message, out)) {
+      lib::errors::Panicf("the request file's %s does not fit %s", file_->message->GetTypeName(),
+                          out->GetTypeName());
+    }
+    return true;
+  }
+  const RequestFile* file() const { return file_; }
+  // The mask of an update from a request file: the paths of --update-mask when given, else the
+  // file's own update_mask; "-" reads as "_".
+  std::vector<std::string> FileUpdateMask() const;
+  // The resolved id, unless the request file names another resource.
+  lib::errors::Result<std::string> FileId(const std::string& from_file) const;
 
   // Waits for `op` in the verb's wait policy, or returns it at once under --async.
   lib::errors::Result<framework::Value> Wait(sdk::operation::Operation& op) const;
@@ -258,6 +288,7 @@ class Call {
   std::vector<std::string> ids_;
   bool async_;
   int64_t limit_;
+  const RequestFile* file_;
 };
 
 using RunFn = std::function<lib::errors::Result<framework::Value>(Call&)>;
@@ -297,6 +328,12 @@ struct Verb {
   WaitPolicy wait = {};
   ListPolicy list = {};
   bool hidden = false;
+  // The full name of the request message a request file may give ("tarvon.rozuz.cic.v1.
+  // UpdatePrivateConnectionRequest"). The verb then has --request-file/-r, --example-json and
+  // --example-yaml/-e, before its --async row or else after its rows. A template asked for is
+  // printed instead of running; a file is loaded before `check` and `run`, which then skip
+  // `check` and see it through Call::FromFile.
+  std::string request_type = {};
   // A verb still written as its own runner class: used when `run` is empty; a verb with
   // neither is left out of its group.
   RunnerFactory runner = {};

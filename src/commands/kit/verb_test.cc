@@ -12,6 +12,7 @@
 #include "framework/clierrors.h"
 #include "sdk/services/compute/compute.h"
 #include "sdk/services/resourcemanager/resourcemanager.h"
+#include "tarvon/rozuz/compute/v1/placement_group_service.pb.h"
 #include "tarvon/rozuz/resourcemanager/v1/folder_service.pb.h"
 
 namespace tq::commands::kit {
@@ -273,6 +274,90 @@ TEST_F(VerbTest, AtLeastOnePositionalIsRequired) {
   ASSERT_TRUE(out.error);
   EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("requires at least 1 arg(s), only received 0"));
   EXPECT_FALSE(RunVerb(verb, {"a", "b"}).error);
+}
+
+
+// A verb with a request type: the request-file flags, the template instead of the run, and a
+// file's values handed to the run function.
+class RequestVerbTest : public VerbTest {
+ protected:
+  Verb Update() {
+    return {.use = "update",
+            .ref = Spec(),
+            .async = true,
+            .flags = {{"new-name", FlagKind::kString, "New name."}, AsyncRow()},
+            .lead_flags = {{"update-mask", FlagKind::kStrings, "Mask."}},
+            .check = [](const Flags&) { return framework::Newf("checked"); },
+            .run = [this](Call& c) -> lib::errors::Result<framework::Value> {
+              ++runs_;
+              v1::UpdatePlacementGroupRequest request;
+              if (!c.FromFile(&request)) return framework::Newf("no file");
+              auto id = c.FileId(request.placement_group_id());
+              if (!id.ok()) return id.error();
+              std::string mask;
+              for (const std::string& path : c.FileUpdateMask()) mask += path + ";";
+              seen_ = *id + "|" + request.name() + "|" + mask;
+              return framework::Value();
+            },
+            .request_type = "tarvon.rozuz.compute.v1.UpdatePlacementGroupRequest"};
+  }
+  int runs_ = 0;
+};
+
+TEST_F(RequestVerbTest, RequestFlagsStandBeforeThePlacedAsync) {
+  cli::FlagSet fs("t");
+  fs.SetSortFlags(false);
+  ASSERT_TRUE(RunnerOf(Update())->BindFlags(fs, nullptr).ok());
+  std::vector<std::string> names;
+  for (const auto& flag : fs.OrderedFlags()) names.push_back(flag->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"update-mask", "id", "name", "new-name",
+                                             "request-file", "example-json", "example-yaml",
+                                             "async"}));
+  EXPECT_EQ(fs.Lookup("request-file")->shorthand, "r");
+  EXPECT_EQ(fs.Lookup("example-yaml")->shorthand, "e");
+}
+
+TEST_F(RequestVerbTest, TemplateIsPrintedAndNothingRuns) {
+  for (const char* flag : {"--example-yaml", "-e", "--example-json"}) {
+    out_.str("");
+    auto out = RunVerb(Update(), {flag, "--request-file", "/missing.yaml", "pg1"});
+    ASSERT_FALSE(out.error) << flag << ": " << out.error;
+    EXPECT_THAT(out_.str(), ::testing::HasSubstr("placement_group_id")) << flag;
+  }
+  EXPECT_EQ(runs_, 0);
+  EXPECT_TRUE(fake_.Calls(kGet).empty());
+}
+
+TEST_F(RequestVerbTest, FileValuesReachTheRun) {
+  ASSERT_FALSE(fs_.WriteFile("/req.yaml",
+                             "placement_group_id: pg1\nname: renamed\nupdate_mask:\n"
+                             "  paths: [name]\n",
+                             0600));
+  // The file path skips the flags' check; the file's own mask is taken.
+  auto out = RunVerb(Update(), {"--id", "pg1", "-r", "/req.yaml", "--new-name", "ignored"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(seen_, "pg1|renamed|name;");
+  // --update-mask wins over the file's mask.
+  out = RunVerb(Update(), {"--id", "pg1", "-r", "/req.yaml", "--update-mask", "new-name, description"});
+  ASSERT_FALSE(out.error) << out.error;
+  EXPECT_EQ(seen_, "pg1|renamed|new_name;description;");
+  // The file and the resolved id must agree.
+  out = RunVerb(Update(), {"--id", "pg2", "-r", "/req.yaml"});
+  ASSERT_TRUE(out.error);
+  EXPECT_THAT(out.error.Text(),
+              ::testing::EndsWith(": id in request file and positional/flag id disagree"));
+  // Without a file the check runs first.
+  out = RunVerb(Update(), {"--id", "pg1", "--new-name", "n"});
+  ASSERT_TRUE(out.error);
+  EXPECT_THAT(out.error.Text(), ::testing::EndsWith(": checked"));
+  // A file that does not parse.
+  ASSERT_FALSE(fs_.WriteFile("/bad.yaml", "no_such_field: 1\n", 0600));
+  out = RunVerb(Update(), {"--id", "pg1", "-r", "/bad.yaml"});
+  ASSERT_TRUE(out.error);
+  EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("run command: loading request: "));
+  out = RunVerb(Update(), {"--id", "pg1", "-r", "/missing.yaml"});
+  ASSERT_TRUE(out.error);
+  EXPECT_THAT(out.error.Text(), ::testing::HasSubstr("run command: loading request: "));
 }
 
 }  // namespace
