@@ -118,13 +118,29 @@ class CicCustomE2ETest : public ::testing::Test {
 };
 
 TEST_F(CicCustomE2ETest, HelpListsTheVerbsInTheirOrder) {
-  const std::vector<std::string> private_verbs = {
-      "get",    "batch-get",     "list",   "create", "update", "add-labels", "remove-labels",
-      "upsert-static-routes", "remove-static-routes", "delete", "move", "list-operations"};
-  const std::vector<std::string> trunk_verbs = {
-      "get",  "list", "update", "add-labels", "remove-labels", "delete",
-      "move", "list-private-connections", "list-public-connections", "list-operations",
-      "batch-get"};
+  const std::vector<std::string> private_verbs = {"get",
+                                                  "batch-get",
+                                                  "list",
+                                                  "create",
+                                                  "update",
+                                                  "add-labels",
+                                                  "remove-labels",
+                                                  "upsert-static-routes",
+                                                  "remove-static-routes",
+                                                  "delete",
+                                                  "move",
+                                                  "list-operations"};
+  const std::vector<std::string> trunk_verbs = {"get",
+                                                "list",
+                                                "update",
+                                                "add-labels",
+                                                "remove-labels",
+                                                "delete",
+                                                "move",
+                                                "list-private-connections",
+                                                "list-public-connections",
+                                                "list-operations",
+                                                "batch-get"};
   EXPECT_EQ(HelpVerbs({"cic", "private-connection", "--help"}), private_verbs);
   EXPECT_EQ(HelpVerbs({"cic", "v1", "private-connection", "--help"}), private_verbs);
   EXPECT_EQ(HelpVerbs({"cic", "trunk-connection", "--help"}), trunk_verbs);
@@ -157,13 +173,14 @@ TEST_F(CicCustomE2ETest, CreateSendsTheFlagsAndPrintsTheConnection) {
   created.set_id("cf3pc7");
   created.set_name("edge-n");
   Operation(Pc("Create"), md, &created);
-  Outcome r = Tq({"cic", "private-connection", "create", "edge-n", "--trunk-id", "cf3tr1",
-                  "--labels", "a=1", "--labels", "b=2,a=3", "--ipv4-peering",
-                  "Peer-IP=10.1.0.1,peer-bgp-asn=+65001", "--ipv4-static-routes",
-                  "10.0.0.0/8,10.2.0.0/16", "--format", "json"});
+  Outcome r =
+      Tq({"cic", "private-connection", "create", "edge-n", "--trunk-id", "cf3tr1", "--labels",
+          "a=1", "--labels", "b=2,a=3", "--ipv4-peering", "Peer-IP=10.1.0.1,peer-bgp-asn=+65001",
+          "--ipv4-static-routes", "10.0.0.0/8,10.2.0.0/16", "--format", "json"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "{\n  \"id\": \"cf3pc7\",\n  \"name\": \"edge-n\",\n"
-                   "  \"status\": \"STATUS_UNSPECIFIED\"\n}\n");
+  EXPECT_EQ(r.out,
+            "{\n  \"id\": \"cf3pc7\",\n  \"name\": \"edge-n\",\n"
+            "  \"status\": \"STATUS_UNSPECIFIED\"\n}\n");
   auto requests = Requests<cic::CreatePrivateConnectionRequest>(Pc("Create"));
   ASSERT_EQ(requests.size(), 1u);
   const auto& q = requests[0];
@@ -212,7 +229,9 @@ TEST_F(CicCustomE2ETest, RequestFileCreatesAConnection) {
   Outcome r = Tq({"cic", "private-connection", "create", "-r", file, "--description", "flag",
                   "--format", "json"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "{\n  \"id\": \"cf3pc8\",\n  \"name\": \"edge-f\"\n}\n");
+  EXPECT_EQ(r.out,
+            "{\n  \"id\": \"cf3pc8\",\n  \"name\": \"edge-f\",\n  \"status\": "
+            "\"STATUS_UNSPECIFIED\"\n}\n");
   auto requests = Requests<cic::CreatePrivateConnectionRequest>(Pc("Create"));
   ASSERT_EQ(requests.size(), 1u);
   const auto& q = requests[0];
@@ -249,8 +268,8 @@ TEST_F(CicCustomE2ETest, RequestFileUpdatesWithTheFilesMask) {
   std::ofstream(file) << "private_connection_id: cf3pc1\n"
                          "description: new text\n"
                          "update_mask:\n  paths: [description]\n";
-  Outcome r = Tq({"cic", "private-connection", "update", "cf3pc1", "-r", file, "--new-name",
-                  "ignored"});
+  Outcome r =
+      Tq({"cic", "private-connection", "update", "cf3pc1", "-r", file, "--new-name", "ignored"});
   EXPECT_EQ(r.code, 0) << r.err;
   auto requests = Requests<cic::UpdatePrivateConnectionRequest>(Pc("Update"));
   ASSERT_EQ(requests.size(), 1u);
@@ -261,8 +280,7 @@ TEST_F(CicCustomE2ETest, RequestFileUpdatesWithTheFilesMask) {
 
   Outcome other = Tq({"cic", "private-connection", "update", "--id", "cf3pc2", "-r", file});
   EXPECT_NE(other.code, 0);
-  EXPECT_NE(other.err.find("id in request file and positional/flag id disagree"),
-            std::string::npos)
+  EXPECT_NE(other.err.find("id in request file and positional/flag id disagree"), std::string::npos)
       << other.err;
   EXPECT_EQ(fake_.Calls(Pc("Update")).size(), 1u);
 }
@@ -388,7 +406,9 @@ TEST_F(CicCustomE2ETest, TrunkUpdateMask) {
 }
 
 TEST_F(CicCustomE2ETest, StaticRoutesReadTheConnectionAfterwards) {
-  Connection(R"pb(id: "cf3pc1" name: "edge-a" ipv4_static_routes { prefix: "10.0.0.0/8" })pb");
+  Connection(R"pb(id: "cf3pc1"
+                  name: "edge-a"
+                  ipv4_static_routes { prefix: "10.0.0.0/8" })pb");
   cic::UpsertStaticRouteMetadata md;
   md.set_private_connection_id("cf3pc1");
   google::protobuf::Empty empty;
@@ -397,8 +417,9 @@ TEST_F(CicCustomE2ETest, StaticRoutesReadTheConnectionAfterwards) {
                   "--ipv4-static-routes=10.0.0.0/8", "--ipv4-static-routes", "10.0.1.0/24",
                   "--format", "yaml"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n"
-                   "status: STATUS_UNSPECIFIED\n");
+  EXPECT_EQ(r.out,
+            "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n"
+            "status: STATUS_UNSPECIFIED\n");
   auto requests = Requests<cic::UpsertStaticRouteRequest>(Pc("UpsertStaticRoute"));
   ASSERT_EQ(requests.size(), 1u);
   ASSERT_EQ(requests[0].ipv4_static_routes_size(), 2);
@@ -415,8 +436,9 @@ TEST_F(CicCustomE2ETest, StaticRoutesReadTheConnectionAfterwards) {
   Outcome a = Tq({"cic", "private-connection", "remove-static-routes", "cf3pc1", "--async",
                   "--format", "yaml"});
   EXPECT_EQ(a.code, 0) << a.err;
-  EXPECT_EQ(a.out, "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n"
-                   "status: STATUS_UNSPECIFIED\n");
+  EXPECT_EQ(a.out,
+            "id: cf3pc1\nname: edge-a\nipv4_static_routes:\n  - prefix: 10.0.0.0/8\n"
+            "status: STATUS_UNSPECIFIED\n");
   EXPECT_EQ(fake_.Calls(Pc("Get")).size(), 2u);
   EXPECT_TRUE(fake_.Calls(kOpGet).empty());
   auto removed = Requests<cic::RemoveStaticRouteRequest>(Pc("RemoveStaticRoute"));
@@ -445,7 +467,8 @@ TEST_F(CicCustomE2ETest, LabelsSendTheWholeMap) {
       {{"add-labels", "cf3pc1", "--labels", "team=core"}, {{"team", "core"}}},
       {{"remove-labels", "cf3pc1", "--labels", "team,zone"}, {}},
   };
-  Connection(R"pb(id: "cf3pc1" labels { key: "team" value: "net" })pb");
+  Connection(R"pb(id: "cf3pc1"
+                  labels { key: "team" value: "net" })pb");
   cic::UpdatePrivateConnectionMetadata md;
   md.set_private_connection_id("cf3pc1");
   cic::PrivateConnection updated;
@@ -481,7 +504,8 @@ TEST_F(CicCustomE2ETest, LabelsAreRequiredBeforeAnyCall) {
 
 TEST_F(CicCustomE2ETest, ANameIsLookedUpWhenTheIdIsUnknown) {
   Script(Tc("Get"), Reply::Error(grpc::StatusCode::NOT_FOUND, "no such trunk"));
-  Script(Tc("Get"), Reply::OkText(R"pb(id: "cf3tr9" labels { key: "a" value: "1" })pb"));
+  Script(Tc("Get"), Reply::OkText(R"pb(id: "cf3tr9"
+                                       labels { key: "a" value: "1" })pb"));
   Script(Tc("List"), Reply::OkText(R"pb(trunk_connections { id: "cf3tr9" name: "west" })pb"));
   cic::UpdateTrunkConnectionMetadata md;
   md.set_trunk_connection_id("cf3tr9");
