@@ -81,7 +81,7 @@ TEST(InterconnectSchema, Files) {
     EXPECT_EQ(messages, c.messages) << c.file;
     EXPECT_EQ(f->service_count(), c.services) << c.file;
   }
-  // The ticket's specification lives with the ticket, not with the trunk connection.
+  // The ticket's spec message lives with the ticket, not with the trunk connection.
   const pb::Descriptor* spec =
       schema::Pool()->FindMessageTypeByName("tarvon.rozuz.cic.v1.TrunkConnectionTicketSpec");
   ASSERT_NE(spec, nullptr);
